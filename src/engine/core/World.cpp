@@ -1,0 +1,185 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <future>
+
+#include "engine/platform/Log.h"
+
+namespace engine {
+
+namespace {
+World* g_current = nullptr;
+}
+
+struct World::PendingLoad {
+    std::string name;
+    AsyncOperation op;
+    std::future<std::shared_ptr<void>> future;
+    std::shared_ptr<void> prepared;
+    std::string error;
+    bool ready = false;
+};
+
+World::World() : scene_(std::make_unique<Scene>(*this)) {
+    previous_ = g_current;
+    g_current = this;
+    routines_.Bind(&time);
+    routines_.SetCurrent();
+}
+
+World::~World() {
+    for (auto& l : loads_)
+        if (l->future.valid()) l->future.wait();
+    scene_.reset();  // components let go of their systems before the systems go
+    subsystems_.clear();
+    if (g_current == this) g_current = previous_;
+}
+
+World& World::Current() {
+    assert(g_current && "no World exists");
+    return *g_current;
+}
+World* World::CurrentOrNull() { return g_current; }
+void World::MakeCurrent() {
+    g_current = this;
+    routines_.SetCurrent();
+}
+
+void World::AddSubsystem(std::unique_ptr<Subsystem> s) {
+    subsystems_.push_back(std::move(s));
+    std::stable_sort(subsystems_.begin(), subsystems_.end(),
+                     [](const auto& a, const auto& b) { return a->order() < b->order(); });
+}
+
+void World::NotifyDestroyed(Component& c) {
+    for (auto& s : subsystems_) s->OnComponentDestroyed(c);
+}
+void World::NotifyDestroyed(GameObject& o) {
+    for (auto& s : subsystems_) s->OnObjectDestroyed(o);
+}
+
+void World::Tick(float dt) {
+    MakeCurrent();
+    input.BeginFrame();
+
+    float clamped = std::min(dt, time.maximumDeltaTime);
+    time.unscaledDeltaTime = dt;
+    time.unscaledTime += dt;
+    time.deltaTime = clamped * time.timeScale;
+    time.time += time.deltaTime;
+
+    scene_->RunPendingStarts();
+
+    if (time.fixedDeltaTime > 0.f) {
+        fixedAccumulator_ += time.deltaTime;
+        const float frameDelta = time.deltaTime;
+        // The small tolerance keeps 0.02 s steps from drifting a whole step behind over time.
+        while (fixedAccumulator_ + 1e-7 >= time.fixedDeltaTime) {
+            fixedAccumulator_ -= time.fixedDeltaTime;
+            time.inFixedStep = true;
+            time.deltaTime = time.fixedDeltaTime;
+            time.fixedTime += time.fixedDeltaTime;
+            scene_->FixedUpdateAll();
+            for (auto& s : subsystems_) s->OnFixedStep(time.fixedDeltaTime);
+            time.inFixedStep = false;
+            time.deltaTime = frameDelta;
+        }
+    }
+
+    for (auto& s : subsystems_) s->OnPreUpdate();
+    scene_->RunPendingStarts();
+    scene_->UpdateAll();
+    for (auto& s : subsystems_) s->OnPostUpdate();
+    routines_.Resume();
+    scene_->LateUpdateAll();
+    for (auto& s : subsystems_) s->OnPostLateUpdate();
+    for (auto& s : subsystems_) s->OnRender();
+    scene_->ProcessDestroys();
+    FinishPendingLoads();
+    ++time.frameCount;
+}
+
+void World::Quit() {
+    MakeCurrent();
+    scene_->BroadcastApplicationQuit();
+}
+
+void World::SetPaused(bool paused) { scene_->BroadcastApplicationPause(paused); }
+void World::SetFocused(bool focused) { scene_->BroadcastApplicationFocus(focused); }
+
+void World::LoadScene(const std::string& name) {
+    pendingSceneName_ = name;
+    pendingSceneSwitch_ = true;
+}
+
+AsyncOperation& World::LoadSceneAsync(const std::string& name) {
+    auto load = std::make_unique<PendingLoad>();
+    load->name = name;
+    load->op.allowSceneActivation = true;
+    if (sceneSource_.prepare) {
+        auto prepare = sceneSource_.prepare;
+        load->future = std::async(std::launch::async, [prepare, name, l = load.get()] {
+            return prepare(name, l->error);
+        });
+    } else {
+        load->ready = true;
+    }
+    loads_.push_back(std::move(load));
+    return loads_.back()->op;
+}
+
+bool World::LoadSceneNow(const std::string& name, std::string* error) {
+    std::string err;
+    std::shared_ptr<void> prepared;
+    if (sceneSource_.prepare) prepared = sceneSource_.prepare(name, err);
+    bool ok = false;
+    if (err.empty()) {
+        scene_->DestroyAllButPersistent();
+        scene_->SetName(name);
+        ok = sceneSource_.build && sceneSource_.build(*this, name, prepared, err);
+        if (!sceneSource_.build && err.empty()) err = "no scene source is set";
+    }
+    if (!ok) log::Error("scene \"" + name + "\" not loaded: " + err);
+    if (error) *error = err;
+    return ok;
+}
+
+void World::FinishPendingLoads() {
+    if (pendingSceneSwitch_) {
+        pendingSceneSwitch_ = false;
+        LoadSceneNow(pendingSceneName_);
+    }
+    for (std::size_t i = 0; i < loads_.size(); ++i) {
+        PendingLoad& l = *loads_[i];
+        if (!l.ready && l.future.valid() &&
+            l.future.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            l.prepared = l.future.get();
+            l.ready = true;
+        }
+        if (!l.ready) continue;
+        l.op.progress_ = 0.9f;
+        if (!l.error.empty()) {
+            l.op.error_ = l.error;
+            l.op.done_ = true;
+            log::Error("scene \"" + l.name + "\" not loaded: " + l.error);
+            continue;
+        }
+        if (!l.op.allowSceneActivation || l.op.done_) continue;
+        std::string err;
+        scene_->DestroyAllButPersistent();
+        scene_->SetName(l.name);
+        bool ok = sceneSource_.build && sceneSource_.build(*this, l.name, l.prepared, err);
+        if (!ok) log::Error("scene \"" + l.name + "\" not built: " + err);
+        l.op.error_ = err;
+        l.op.progress_ = 1.f;
+        l.op.done_ = true;
+    }
+    // Finished operations stay alive for callers holding a reference until the next switch.
+}
+
+void Destroy(GameObject& o) { o.scene().Destroy(o); }
+void Destroy(Component& c) { c.gameObject().scene().Destroy(c); }
+
+}  // namespace engine

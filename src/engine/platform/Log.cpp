@@ -1,0 +1,71 @@
+#include "engine/platform/Log.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace engine::log {
+namespace {
+std::mutex g_mutex;
+Level g_minLevel = Level::Info;
+bool g_stderr = true;
+std::FILE* g_file = nullptr;
+Capture* g_capture = nullptr;
+}  // namespace
+
+const char* LevelName(Level level) {
+    switch (level) {
+        case Level::Debug: return "debug";
+        case Level::Info: return "info";
+        case Level::Warning: return "warning";
+        case Level::Error: return "error";
+    }
+    return "?";
+}
+
+void Write(Level level, std::string_view message) {
+    std::lock_guard lock(g_mutex);
+    if (g_capture) g_capture->lines_.push_back({level, std::string(message)});
+    if (level < g_minLevel) return;
+    if (g_stderr)
+        std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), int(message.size()), message.data());
+    if (g_file) {
+        std::fprintf(g_file, "[%s] %.*s\n", LevelName(level), int(message.size()), message.data());
+        std::fflush(g_file);
+    }
+}
+
+void SetMinLevel(Level level) { std::lock_guard lock(g_mutex); g_minLevel = level; }
+void SetStderr(bool enabled) { std::lock_guard lock(g_mutex); g_stderr = enabled; }
+
+bool OpenFile(const std::string& path) {
+    std::lock_guard lock(g_mutex);
+    if (g_file) std::fclose(g_file);
+    g_file = std::fopen(path.c_str(), "a");
+    return g_file != nullptr;
+}
+
+void CloseFile() {
+    std::lock_guard lock(g_mutex);
+    if (g_file) std::fclose(g_file);
+    g_file = nullptr;
+}
+
+Capture::Capture() {
+    std::lock_guard lock(g_mutex);
+    previous_ = g_capture;
+    g_capture = this;
+}
+Capture::~Capture() {
+    std::lock_guard lock(g_mutex);
+    g_capture = previous_;
+}
+bool Capture::Contains(std::string_view fragment) const {
+    for (auto& l : lines_) if (l.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+bool Capture::Contains(Level level, std::string_view fragment) const {
+    for (auto& l : lines_) if (l.level == level && l.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace engine::log

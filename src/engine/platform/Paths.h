@@ -1,0 +1,18 @@
+#pragma once
+// Where the game keeps its files (preferences, log) and small path helpers.
+#include <string>
+
+namespace engine::platform {
+
+// $XDG_DATA_HOME/stepback, else $HOME/.local/share/stepback, else ./stepback-data.
+// A relative XDG_DATA_HOME is ignored, as the XDG rules ask.
+std::string DefaultDataDir();
+
+// Creates the folder with its parents; true if it is a folder afterwards.
+bool EnsureDirectory(const std::string& dir);
+
+// a + "/" + b with exactly one separator between them; an empty side gives the other,
+// an absolute b is returned as is.
+std::string JoinPath(const std::string& a, const std::string& b);
+
+}  // namespace engine::platform

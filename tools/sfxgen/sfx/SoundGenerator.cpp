@@ -1,0 +1,92 @@
+#include "sfx/SoundGenerator.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "sfx/Audio.h"
+#include "sfx/Biquad.h"
+#include "sfx/Processing.h"
+#include "sfx/WavWriter.h"
+
+namespace sfx {
+
+namespace {
+constexpr double kFadeInSeconds = 0.002;
+constexpr double kFadeOutSeconds = 0.015;
+
+void removeDc(Buffer& b) {
+    Biquad hp(Biquad::Type::HighPass, 20.0);
+    for (double& s : b.samples()) s = hp.process(s);
+}
+
+const char* kindName(ClipKind kind) {
+    switch (kind) {
+        case ClipKind::Effect: return "effect";
+        case ClipKind::Slot: return "slot";
+        case ClipKind::Music: return "music";
+    }
+    return "?";
+}
+}  // namespace
+
+Channels SoundGenerator::finish(const ClipSpec& spec) {
+    Channels ch = spec.render();
+    equaliseLengths(ch);
+    if (spec.kind != ClipKind::Music) {
+        for (Buffer& b : ch) {
+            removeDc(b);
+            b.fadeIn(kFadeInSeconds).fadeOut(kFadeOutSeconds);
+        }
+    }
+    normalisePeak(ch, kPeakDb);
+    return ch;
+}
+
+std::vector<SoundGenerator::Written> SoundGenerator::generateAll(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    std::vector<Written> written;
+    for (const ClipSpec& spec : clipCatalogue()) {
+        const Channels ch = finish(spec);
+        const std::filesystem::path path = dir / spec.file;
+        WavWriter::write(path.string(), ch);
+        written.push_back({spec.file, std::filesystem::file_size(path), ch.front().duration()});
+    }
+    const std::filesystem::path manifest = dir / kManifestName;
+    std::ofstream f(manifest, std::ios::binary | std::ios::trunc);
+    f << manifestJson();
+    if (!f) throw std::runtime_error("cannot write " + manifest.string());
+    f.close();
+    written.push_back({kManifestName, std::filesystem::file_size(manifest), 0.0});
+    return written;
+}
+
+std::string SoundGenerator::manifestJson() {
+    // Written by hand (names are plain identifiers) so the tool needs no JSON library.
+    std::ostringstream out;
+    out << "{\n";
+    out << "  \"sampleRate\": " << kSampleRate << ",\n";
+    out << "  \"peakDb\": " << kPeakDb << ",\n";
+    const ClipKind listed[] = {ClipKind::Effect, ClipKind::Slot};
+    for (ClipKind kind : listed) {
+        out << "  \"" << (kind == ClipKind::Effect ? "effects" : "slots") << "\": [\n";
+        bool first = true;
+        for (const ClipSpec& s : clipCatalogue()) {
+            if (s.kind != kind) continue;
+            out << (first ? "" : ",\n") << "    { \"" << (kind == ClipKind::Effect ? "id" : "slot")
+                << "\": " << s.index << ", \"name\": \"" << s.name << "\", \"file\": \"" << s.file
+                << "\" }";
+            first = false;
+        }
+        out << "\n  ],\n";
+    }
+    for (const ClipSpec& s : clipCatalogue()) {
+        if (s.kind != ClipKind::Music) continue;
+        out << "  \"" << kindName(s.kind) << "\": { \"name\": \"" << s.name << "\", \"file\": \""
+            << s.file << "\", \"loop\": true }\n";
+    }
+    out << "}\n";
+    return out.str();
+}
+
+}  // namespace sfx
