@@ -154,7 +154,7 @@ void World::FinishPendingLoads() {
     for (std::size_t i = 0; i < loads_.size(); ++i) {
         PendingLoad& l = *loads_[i];
         if (!l.ready && l.future.valid() &&
-            l.future.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            (synchronousLoads || l.future.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
             l.prepared = l.future.get();
             l.ready = true;
         }

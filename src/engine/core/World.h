@@ -75,6 +75,9 @@ public:
     Input input;
     Random random;
     PrefsStore* prefs = nullptr;  // owned by the application
+    // Background scene preparation finishes at the end of the frame that asked for it
+    // (headless runs: the frame of a switch must not depend on thread timing).
+    bool synchronousLoads = false;
 
     Scene& scene() { return *scene_; }
     RoutineScheduler& routines() { return routines_; }

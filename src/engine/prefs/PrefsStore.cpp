@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -60,6 +61,20 @@ int QueryOne(sqlite3* db, const char* sql, std::string* text, long long* number)
     }
     sqlite3_finalize(stmt);
     return rc;
+}
+
+// SQLite takes a file of a few bytes for an empty database and would write over it, so
+// anything non-empty without the SQLite header is judged here, before SQLite touches it.
+bool LacksSqliteHeader(const std::string& path) {
+    static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0) return false;
+    char head[sizeof kMagic] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;  // unreadable: let SQLite report why
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    return got < sizeof head || std::memcmp(head, kMagic, sizeof kMagic) != 0;
 }
 
 bool Exists(const std::string& path) {
@@ -122,11 +137,14 @@ bool PrefsStore::Open(const std::string& path) {
         log::Error("prefs: cannot open " + path + ": " + reason);
         return false;
     }
-    path_ = path;
     return true;
 }
 
 PrefsStore::OpenResult PrefsStore::TryOpen(const std::string& path, std::string& reason) {
+    if (path != ":memory:" && LacksSqliteHeader(path)) {
+        reason = "not an SQLite file";
+        return OpenResult::Broken;
+    }
     int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK && sqlite3_db_readonly(db_, "main") == 1) {
         // SQLite falls back to read-only silently; a store that drops every write is no store.
@@ -168,6 +186,7 @@ PrefsStore::OpenResult PrefsStore::CreateOrCheckSchema(std::string& reason) {
     int rc = QueryOne(db_, "PRAGMA quick_check(1)", &check, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     if (check != "ok") {
+        for (char& c : check) if (c == '\n') c = ' ';
         reason = "integrity check: " + check;
         return OpenResult::Broken;
     }
@@ -184,13 +203,15 @@ PrefsStore::OpenResult PrefsStore::CreateOrCheckSchema(std::string& reason) {
         reason = "unknown store version " + std::to_string(version);
         return OpenResult::Broken;
     }
+    // Tagged as ours, but the table must also be the one our statements expect.
+    if (!empty && !PrepareStatements(reason)) return OpenResult::Broken;
 
     // WAL: a commit is one append to the log instead of a journal plus an in-place rewrite.
     // synchronous=NORMAL: the append reaches the OS before the commit returns, so a killed or
     // crashed process loses nothing; only a power loss can drop the last commits (the file
     // stays consistent), and Save() checkpoints with a sync for that. FULL adds an fsync to
-    // every commit (measured ~0.3 ms against ~40 us here, far worse on phone flash), which
-    // would land in the middle of a frame for a gain only at power loss.
+    // every commit: one SetInt measured ~140 us against ~24 us with NORMAL on desktop ext4,
+    // and phone flash syncs are far slower; that would land mid-frame for a gain only at power loss.
     std::string mode;
     if ((rc = QueryOne(db_, "PRAGMA journal_mode=WAL", &mode, nullptr)) != SQLITE_OK) return fail(rc);
     if (mode != "wal" && mode != "memory")
@@ -214,7 +235,7 @@ PrefsStore::OpenResult PrefsStore::CreateOrCheckSchema(std::string& reason) {
             return IsCorruption(rc) ? OpenResult::Broken : OpenResult::Failed;
         }
     }
-    if (!PrepareStatements(reason)) return OpenResult::Broken;  // tagged ours, but the table is not
+    if (empty && !PrepareStatements(reason)) return OpenResult::Failed;
     return OpenResult::Ok;
 }
 
@@ -247,7 +268,6 @@ void PrefsStore::Close() {
     FinalizeStatements();
     sqlite3_close(db_);  // the last connection checkpoints and removes the WAL
     db_ = nullptr;
-    path_.clear();
 }
 
 bool PrefsStore::BindKey(sqlite3_stmt* stmt, std::string_view key) const {

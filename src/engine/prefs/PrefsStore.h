@@ -71,7 +71,6 @@ private:
     void Run(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
 
     sqlite3* db_ = nullptr;
-    std::string path_;
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* put_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;

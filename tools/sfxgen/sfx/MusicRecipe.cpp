@@ -40,9 +40,11 @@ constexpr std::array<Chord, kBars> kChords = {{
 Buffer padVoice(double freq, double gate, double velocity) {
     const Envelope env = Envelope::adsr(0.9, 1.0, 0.8, 1.6);
     // Two triangles a few cents apart beat slowly against each other; a sub sine adds warmth.
-    Buffer v = tone(Wave::Triangle, freq * 1.0023, freq * 1.0023, 0.0, env, gate);
-    v.mix(tone(Wave::Triangle, freq * 0.9977, freq * 0.9977, 0.0, env, gate));
-    v.mix(tone(Wave::Sine, freq * 0.5, freq * 0.5, 0.0, env, gate), 0.0, 0.4);
+    Oscillator high(Wave::Triangle), low(Wave::Triangle, 0.25), sub(Wave::Sine);
+    Buffer v = Buffer::generate(env.end(gate), [&](double t, std::size_t) {
+        const double mixed = high.next(freq * 1.0023) + low.next(freq * 0.9977) + 0.4 * sub.next(freq * 0.5);
+        return env.at(t, gate) * mixed;
+    });
     return filtered(v, BT::LowPass, 1300.0).scale(velocity);
 }
 
@@ -51,7 +53,7 @@ Buffer bellVoice(double freq, double, double velocity) {
 }
 
 Buffer bassVoice(double freq, double gate, double velocity) {
-    const Envelope env = Envelope::adsr(0.04, 0.6, 0.7, 0.45);
+    const Envelope env = Envelope::adsr(0.12, 0.6, 0.7, 0.45);  // swelling in, not plucked
     Buffer v = tone(Wave::Sine, freq, freq, 0.0, env, gate);
     v.mix(tone(Wave::Triangle, freq * 2.0, freq * 2.0, 0.0, env, gate), 0.0, 0.12);
     return v.scale(velocity);
@@ -59,7 +61,8 @@ Buffer bassVoice(double freq, double gate, double velocity) {
 
 Buffer pluckVoice(double freq, double gate, double velocity) {
     Rng rng(static_cast<std::uint64_t>(std::lround(freq * 1000.0 + gate * 10.0)));
-    return pluck(rng, freq, gate + 1.2, 0.8).scale(velocity);
+    // Darkened so the string's noisy attack stays a soft harp rather than a pick.
+    return filtered(pluck(rng, freq, gate + 1.2, 0.8), BT::LowPass, 2200.0).scale(velocity);
 }
 
 }  // namespace
@@ -98,7 +101,7 @@ Channels music() {
         {16.0, 2.0, 76}, {18.0, 1.0, 74}, {19.0, 1.0, 72},  // E5 D5 C5
         {20.0, 3.0, 69}, {23.0, 1.0, 72},                   // A4 C5
         {24.0, 1.5, 74}, {25.5, 0.5, 77}, {26.0, 2.0, 76},  // D5 F5 E5
-        {28.0, 2.0, 71}, {30.0, 2.0, 68},                   // B4 G#4
+        {28.0, 2.0, 71}, {30.0, 1.5, 68}, {31.5, 0.5, 71},  // B4 G#4, B4 back into the top
     };
     for (const Tune& t : melody) seq.add({t.beat, t.beats, t.midi, 0.45, 0.15, lead});
 
@@ -106,7 +109,10 @@ Channels music() {
     addPingPong(out[0], out[1], 0.75 * seq.secondsPerBeat(), 0.3, 0.22);
     // Releases and echoes that ring past the last bar continue over the first one.
     const std::size_t loop = samplesFor(musicLoopSeconds());
-    for (Buffer& ch : out) foldLoop(ch, loop);
+    for (Buffer& ch : out) {
+        ch = filtered(ch, BT::HighPass, 20.0);
+        foldLoop(ch, loop);
+    }
     return out;
 }
 

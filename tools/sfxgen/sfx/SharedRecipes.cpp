@@ -27,8 +27,9 @@ Buffer doorGrind(std::string_view seed, double seconds, double direction) {
         2.5);
     Buffer judder = valueNoise(rng, s, 22.0);
     for (std::size_t i = 0; i < judder.size(); ++i) judder[i] = 0.65 + 0.35 * judder[i];
-    scrape = modulate(std::move(scrape), judder);
-    Buffer grit = modulate(filtered(noise(rng, s), BT::HighPass, 2800.0), judder);
+    // A second low-pass steepens the band-pass skirts so the scrape stays gritty, not hissy.
+    scrape = modulate(filtered(scrape, BT::LowPass, 1800.0), judder);
+    Buffer grit = modulate(filtered(noise(rng, s), BT::BandPass, 2600.0, 1.2), judder);
 
     // The weight of the slab: low rumble and a low hum that bends with the direction of travel.
     Buffer low = rumble(rng, s, 110.0);
@@ -36,7 +37,7 @@ Buffer doorGrind(std::string_view seed, double seconds, double direction) {
                       Envelope::adsr(0.1, 0.3, 0.8, 0.2), s - 0.2);
 
     Buffer out = Buffer::ofSeconds(s);
-    out.mix(scrape, 0.0, 1.0).mix(grit, 0.0, 0.12).mix(low, 0.0, 0.8).mix(hum, 0.0, 0.45);
+    out.mix(scrape, 0.0, 1.0).mix(grit, 0.0, 0.06).mix(low, 0.0, 0.8).mix(hum, 0.0, 0.45);
     return shaped(std::move(out), Envelope::adsr(0.07, 0.25, 0.8, 0.25), s - 0.25);
 }
 

@@ -12,8 +12,8 @@ Buffer tone(Wave wave, double f0, double f1, double glide, const Envelope& env, 
     Oscillator osc(wave);
     const double ratio = f1 / f0;
     return Buffer::generate(env.end(gate), [&](double t, std::size_t) {
-        const double x = glide > 0.0 ? std::min(t / glide, 1.0) : 1.0;
-        return env.at(t, gate) * osc.next(f0 * std::pow(ratio, x));
+        const double f = t < glide ? f0 * std::pow(ratio, t / glide) : f1;
+        return env.at(t, gate) * osc.next(f);
     });
 }
 
@@ -106,10 +106,13 @@ Buffer pluck(Rng& rng, double freq, double seconds, double damping) {
     std::vector<double> line(period);
     // A soft (low-passed) excitation keeps the attack gentle.
     double prev = 0.0;
+    double mean = 0.0;
     for (double& s : line) {
         prev = 0.5 * prev + 0.5 * rng.bipolar();
         s = prev;
+        mean += s / static_cast<double>(period);
     }
+    for (double& s : line) s -= mean;  // a DC-free string leaves no offset behind
     const double loss = 1.0 - 0.004 * damping;
     Buffer out = Buffer::ofSeconds(seconds);
     std::size_t pos = 0;

@@ -1,0 +1,57 @@
+#pragma once
+// A picture in memory (RGBA, 8 bits a channel, rows bottom to top as GL expects). The GL
+// backend uploads it on first use and again after MarkDirty(); headless runs never upload.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Texture {
+public:
+    Texture() = default;
+    Texture(int width, int height, Color fill = Color(1.f));
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+
+    void Resize(int width, int height, Color fill = Color(0.f));
+    void SetPixel(int x, int y, Color c);
+    Color GetPixel(int x, int y) const;
+    std::uint8_t* data() { return pixels_.data(); }
+    const std::uint8_t* data() const { return pixels_.data(); }
+    void MarkDirty() { ++revision_; }
+    std::uint64_t revision() const { return revision_; }
+
+    bool filterLinear = true;
+    bool repeat = false;
+
+    // PNG files through stb_image; rows are flipped to bottom-to-top. Empty on error.
+    static bool LoadPNG(const std::string& path, Texture& out, std::string& error);
+
+    // Backend slot (GL texture name and the revision it holds).
+    mutable std::uint32_t gpuHandle = 0;
+    mutable std::uint64_t gpuRevision = 0;
+
+private:
+    int width_ = 0, height_ = 0;
+    std::string name_;
+    std::vector<std::uint8_t> pixels_;
+    std::uint64_t revision_ = 1;
+};
+
+// A rectangle of a texture (pixels of the texture, origin bottom left), for images and sprite renderers.
+struct Sprite {
+    std::string name;
+    const Texture* texture = nullptr;
+    Vec2 rectMin{0.f}, rectMax{0.f};  // pixels; both 0: the whole texture
+    Vec2 pivot{0.5f};
+    float pixelsPerUnit = 100.f;
+    // Nine-slice borders in pixels (left, bottom, right, top); zero: stretched whole.
+    Vec4 border{0.f};
+};
+
+}  // namespace engine
