@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -179,6 +178,26 @@ TEST_F(GeneratedSounds, EveryClipIsAValidAudibleUnclippedWav) {
             EXPECT_LE(std::abs(s.front()), 32) << "starts with a click";
             EXPECT_LE(std::abs(s.back()), 32) << "ends with a click";
         }
+    }
+}
+
+TEST_F(GeneratedSounds, ClipsDoNotOutlastTheMomentsThatPlayThem) {
+    struct Limit {
+        const char* file;
+        double maxSeconds;
+        const char* why;
+    };
+    const Limit limits[] = {
+        {"slot_07_rewind_clock.wav", 1.125, "the rewind clock hides 1.125 s after it starts"},
+        {"slot_08_rewind_clock_warp.wav", 1.125, "played together with the clock"},
+        {"slot_09_appear.wav", 0.4, "the pop-in scale tween takes 0.2 s"},
+        {"effect_Button.wav", 0.3, "a UI click must not smear over the next press"},
+        {"slot_00_switch.wav", 0.6, "the switch press tween takes 0.4 s"},
+    };
+    for (const Limit& l : limits) {
+        const WavCheck w = WavCheck::load(dir() / l.file);
+        ASSERT_TRUE(w.ok) << l.file << ": " << w.error;
+        EXPECT_LE(w.seconds(), l.maxSeconds) << l.file << ": " << l.why;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 
@@ -13,6 +14,12 @@ class Texture {
 public:
     Texture() = default;
     Texture(int width, int height, Color fill = Color(1.f));
+    // A copy holds the same pixels but no GL texture of its own yet.
+    Texture(const Texture& other);
+    Texture& operator=(const Texture& other);
+    Texture(Texture&& other) noexcept;  // takes the GL texture along
+    Texture& operator=(Texture&& other) noexcept;
+    ~Texture();  // frees the GL texture, if one was made
     int width() const { return width_; }
     int height() const { return height_; }
     const std::string& name() const { return name_; }
@@ -35,6 +42,7 @@ public:
     // Backend slot (GL texture name and the revision it holds).
     mutable std::uint32_t gpuHandle = 0;
     mutable std::uint64_t gpuRevision = 0;
+    mutable std::uint32_t gpuGeneration = 0;  // which GL device made gpuHandle
 
 private:
     int width_ = 0, height_ = 0;
@@ -52,6 +60,20 @@ struct Sprite {
     float pixelsPerUnit = 100.f;
     // Nine-slice borders in pixels (left, bottom, right, top); zero: stretched whole.
     Vec4 border{0.f};
+};
+
+// Scene files name textures and sprites; they are looked up in the asset store.
+template <> struct FieldCodec<Texture*> {
+    static Json Save(const Texture* t);
+    static void Load(const Json& j, Texture*& v, LoadContext& ctx);
+};
+template <> struct FieldCodec<const Texture*> {
+    static Json Save(const Texture* t);
+    static void Load(const Json& j, const Texture*& v, LoadContext& ctx);
+};
+template <> struct FieldCodec<Sprite*> {
+    static Json Save(const Sprite* s);
+    static void Load(const Json& j, Sprite*& v, LoadContext& ctx);
 };
 
 }  // namespace engine

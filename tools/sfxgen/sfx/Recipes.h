@@ -55,7 +55,7 @@ Buffer puzzleStandRisen();
 Buffer leverPull();
 Buffer prisonRise();
 
-// The calm background loop: stereo, exactly `loopSeconds()` long, its end running into its start.
+// The calm background loop: stereo, exactly `musicLoopSeconds()` long, its end running into its start.
 Channels music();
 double musicLoopSeconds();
 

@@ -101,6 +101,8 @@ Buffer prisonRise() {
                    Envelope::adsr(0.03, 0.1, 0.8, 0.08), rise),
             0.0, 0.5);
     out.mix(chime(180.0, 1.1, 1.2), rise, 0.5);
+    out.mix(chime(415.0, 0.8, 1.5), rise, 0.25);  // the bars ring against each other
+    out.mix(click(rng, 2200.0, 0.004, 0.05), rise, 0.45);
     out.mix(thump(120.0, 55.0, 0.05, 0.1, 0.4), rise, 0.9);
     return out;
 }

@@ -1,0 +1,42 @@
+#pragma once
+// What the executable plugs together: where assets are, which types scene files may name, and
+// the platform (a window with GL and sound, or nothing at all for headless runs).
+#include <memory>
+#include <string>
+
+#include "Options.h"
+
+namespace engine { class World; }
+
+namespace app {
+
+inline constexpr const char* kStartScene = "InGameScene (v3.0)";
+
+struct Paths {
+    std::string assets;   // assets/ of the source tree or of the installation
+    std::string scenes;   // <assets>/scenes
+    std::string sounds;   // generated sound clips
+};
+Paths FindPaths();
+
+// Every component type and enumeration that scene files may name.
+void RegisterAllTypes();
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // Pumps platform events into the world; false when the player closed the game.
+    virtual bool BeginFrame(engine::World& world) = 0;
+    // Real seconds for the coming frame (fixed in headless runs).
+    virtual float FrameDelta(const Options& options) = 0;
+    // Presents the frame and paces the loop to the target frame rate.
+    virtual void EndFrame(engine::World& world) = 0;
+    virtual bool SaveScreenshot(const std::string& path, std::string& error) = 0;
+};
+
+// Adds the engine systems to the world and opens the window unless headless. Null with
+// `error` set when the window cannot be opened.
+std::unique_ptr<Platform> CreatePlatform(engine::World& world, const Options& options, const Paths& paths,
+                                         std::string& error);
+
+}  // namespace app

@@ -1,0 +1,90 @@
+#include "Options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+template <class T> bool ParseNumber(const std::string& s, T& out) {
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+bool ParseDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    try {
+        std::size_t used = 0;
+        out = std::stod(s, &used);
+        return used == s.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "usage: stepback [options]\n"
+           "  --headless            run without window, GL or audio device\n"
+           "  --scene NAME          start in scene NAME\n"
+           "  --stage N             start the game scene on stage slot N\n"
+           "  --data-dir DIR        keep progress and the log in DIR\n"
+           "  --seed N              seed of the random generator (default 12345)\n"
+           "  --dt SECONDS          fixed frame time of headless runs (default 1/60)\n"
+           "  --frames N            run N frames, then quit\n"
+           "  --input FILE          pointer script to play (JSON)\n"
+           "  --dump FILE           write the game state at exit (JSON)\n"
+           "  --screenshot FILE     write the last frame as PNG\n"
+           "  --validate            check every stage of the game scene and exit\n"
+           "  --fullscreen          start in full screen\n"
+           "  --help                show this text\n"
+           "  --version             show the version\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--validate") o.validate = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--scene") { if (!value(o.scene)) return std::nullopt; }
+        else if (a == "--data-dir") { if (!value(o.dataDir)) return std::nullopt; }
+        else if (a == "--input") { if (!value(o.inputFile)) return std::nullopt; }
+        else if (a == "--dump") { if (!value(o.dumpFile)) return std::nullopt; }
+        else if (a == "--screenshot") { if (!value(o.screenshotFile)) return std::nullopt; }
+        else if (a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.seed)) { error = "--seed expects a whole number from 0 to 4294967295, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--frames") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.frames) || o.frames < 0) { error = "--frames expects a whole number of 0 or more, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--stage") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.stage) || o.stage < 1) { error = "--stage expects a stage slot of 1 or more, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--dt") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseDouble(v, o.dt) || o.dt <= 0.0 || o.dt > 1.0) { error = "--dt expects seconds above 0 and at most 1, got \"" + v + "\""; return std::nullopt; }
+        } else {
+            error = "unknown option \"" + a + "\" (see --help)";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace app

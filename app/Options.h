@@ -1,0 +1,31 @@
+#pragma once
+// Command-line options of the stepback executable.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::string scene;          // empty: the start scene
+    std::string dataDir;        // empty: the platform's per-user data directory
+    std::uint32_t seed = 12345;
+    double dt = 1.0 / 60.0;     // fixed frame time of headless runs
+    std::int64_t frames = -1;   // -1: until the player quits
+    std::string inputFile;
+    std::string dumpFile;
+    std::string screenshotFile;
+    int stage = 0;              // 0: from the saved progress
+    bool validate = false;
+    bool fullscreen = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses argv; on a bad argument returns nothing and sets `error` to one line naming it.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+const char* UsageText();
+
+}  // namespace app

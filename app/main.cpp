@@ -1,0 +1,97 @@
+// stepback: starts the engine, loads the start scene and runs the frame loop, windowed or headless.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineSetup.h"
+#include "Options.h"
+#include "engine/core/World.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Paths.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/scene/PointerScript.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/StateDump.h"
+
+namespace {
+
+constexpr const char* kVersion = "stepback 0.1.0";
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "stepback: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto parsed = app::ParseOptions(args, error);
+    if (!parsed) {
+        std::fprintf(stderr, "stepback: %s\n%s", error.c_str(), app::UsageText());
+        return 2;
+    }
+    const app::Options& opt = *parsed;
+    if (opt.help) { std::fputs(app::UsageText(), stdout); return 0; }
+    if (opt.version) { std::puts(kVersion); return 0; }
+
+    // Data directory: progress and the log live there.
+    std::string dataDir = opt.dataDir.empty() ? engine::platform::DefaultDataDir() : opt.dataDir;
+    if (!engine::platform::EnsureDirectory(dataDir)) return Fail("cannot create the data directory " + dataDir);
+    if (!engine::log::OpenFile(engine::platform::JoinPath(dataDir, "stepback.log")))
+        engine::log::Warning("cannot open the log file in " + dataDir);
+
+    engine::PrefsStore prefs;
+    if (!prefs.Open(engine::platform::JoinPath(dataDir, "prefs.db"))) {
+        engine::log::Error("cannot open the preference store in " + dataDir + "; progress will not be kept");
+        prefs.Open(":memory:");
+    }
+
+    app::Paths paths = app::FindPaths();
+    app::RegisterAllTypes();
+
+    engine::World world;
+    world.random.Seed(opt.seed);
+    world.prefs = &prefs;
+    world.synchronousLoads = opt.headless;
+    engine::SceneLoader::InstallSceneSource(world, paths.scenes);
+
+    std::unique_ptr<app::Platform> platform = app::CreatePlatform(world, opt, paths, error);
+    if (!platform) return Fail(error);
+
+    engine::PointerScript script;
+    if (!opt.inputFile.empty()) {
+        std::vector<std::string> errors;
+        if (!script.LoadFile(opt.inputFile, errors)) {
+            for (auto& e : errors) std::fprintf(stderr, "stepback: %s\n", e.c_str());
+            return 1;
+        }
+    }
+
+    std::string sceneName = opt.scene.empty() ? app::kStartScene : opt.scene;
+    if (!world.LoadSceneNow(sceneName, &error)) return Fail("cannot load scene \"" + sceneName + "\": " + error);
+
+    for (std::int64_t frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
+        if (!opt.inputFile.empty()) script.Apply(world.time.frameCount, world.input);
+        if (!platform->BeginFrame(world)) break;
+        world.Tick(platform->FrameDelta(opt));
+        platform->EndFrame(world);
+        if (world.quitRequested()) break;
+    }
+
+    // The application-quit path, then what the run was asked to leave behind.
+    world.Quit();
+    int status = 0;
+    if (!opt.screenshotFile.empty() && !platform->SaveScreenshot(opt.screenshotFile, error)) {
+        std::fprintf(stderr, "stepback: screenshot not written: %s\n", error.c_str());
+        status = 1;
+    }
+    if (!opt.dumpFile.empty() && !engine::StateDump::WriteFile(world, opt.dumpFile, error)) {
+        std::fprintf(stderr, "stepback: dump not written: %s\n", error.c_str());
+        status = 1;
+    }
+    prefs.Save();
+    return status;
+}

@@ -1,0 +1,121 @@
+#include "engine/audio/AudioClipLibrary.h"
+
+#include <fstream>
+
+#include "engine/platform/Log.h"
+#include "engine/platform/Paths.h"
+
+namespace engine {
+
+namespace {
+
+void CollectEntries(const Json& j, std::map<std::string, std::string, std::less<>>& out,
+                    std::vector<std::string>& order) {
+    if (j.is_object()) {
+        auto n = j.find("name");
+        auto f = j.find("file");
+        if (n != j.end() && f != j.end() && n->is_string() && f->is_string()) {
+            std::string name = n->get<std::string>();
+            if (out.emplace(name, f->get<std::string>()).second) order.push_back(name);
+        }
+        for (auto& [key, value] : j.items()) CollectEntries(value, out, order);
+    } else if (j.is_array()) {
+        for (auto& e : j) CollectEntries(e, out, order);
+    }
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+AudioClipLibrary& AudioClipLibrary::Get() {
+    static AudioClipLibrary library;
+    return library;
+}
+
+bool AudioClipLibrary::SetDirectory(const std::string& dir, std::string* error) {
+    Clear();
+    dir_ = dir;
+    const std::string manifestPath = platform::JoinPath(dir, "manifest.json");
+    std::ifstream in(manifestPath);
+    if (!in) return true;  // no manifest: clips by file name only
+    try {
+        Json manifest = Json::parse(in);
+        CollectEntries(manifest, manifest_, manifestOrder_);
+    } catch (const Json::exception& e) {
+        std::string why = "sound manifest \"" + manifestPath + "\" not read: " + e.what();
+        log::Error(why);
+        if (error) *error = why;
+        return false;
+    }
+    return true;
+}
+
+std::string AudioClipLibrary::FileFor(std::string_view name) const {
+    if (auto it = manifest_.find(name); it != manifest_.end()) return platform::JoinPath(dir_, it->second);
+    std::string file(name);
+    if (!EndsWith(file, ".wav")) file += ".wav";
+    return platform::JoinPath(dir_, file);
+}
+
+AudioClip* AudioClipLibrary::Load(std::string_view name, std::string& error) {
+    if (auto it = byName_.find(name); it != byName_.end()) return it->second;
+    if (auto it = failures_.find(name); it != failures_.end()) {
+        error = it->second;
+        return nullptr;
+    }
+    std::string why;
+    std::unique_ptr<AudioClip> clip;
+    std::string path;
+    if (name.empty()) {
+        why = "an empty clip name";
+    } else if (dir_.empty()) {
+        why = "no sound folder is set";
+    } else {
+        path = FileFor(name);
+        if (auto it = byFile_.find(path); it != byFile_.end()) {
+            byName_.emplace(std::string(name), it->second.get());
+            return it->second.get();
+        }
+        clip = AudioClip::LoadWavFile(path, why);
+    }
+    if (!clip) {
+        error = "audio clip \"" + std::string(name) + "\" not loaded: " + why;
+        failures_.emplace(std::string(name), error);
+        return nullptr;
+    }
+    AudioClip* raw = clip.get();
+    byFile_.emplace(path, std::move(clip));
+    byName_.emplace(std::string(name), raw);
+    return raw;
+}
+
+AudioClip* AudioClipLibrary::Find(std::string_view name) {
+    const bool knownFailure = failures_.find(name) != failures_.end();
+    std::string error;
+    AudioClip* clip = Load(name, error);
+    if (!clip && !knownFailure) log::Error(error);
+    return clip;
+}
+
+AudioClip* AudioClipLibrary::Add(std::unique_ptr<AudioClip> clip) {
+    if (!clip) return nullptr;
+    AudioClip* raw = clip.get();
+    failures_.erase(raw->name());
+    byName_[raw->name()] = raw;
+    byFile_["code:" + raw->name()] = std::move(clip);
+    return raw;
+}
+
+void AudioClipLibrary::Clear() {
+    dir_.clear();
+    manifest_.clear();
+    manifestOrder_.clear();
+    byName_.clear();
+    byFile_.clear();
+    failures_.clear();
+}
+
+}  // namespace engine

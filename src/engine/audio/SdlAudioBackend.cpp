@@ -1,0 +1,150 @@
+#include "engine/audio/SdlAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/platform/Log.h"
+
+namespace engine {
+
+namespace {
+bool g_deviceInUse = false;
+constexpr int kInitialChannels = 32;
+constexpr int kMaxChannels = 256;
+int PitchKey(float pitch) { return int(std::lround(std::clamp(pitch, 0.05f, 8.f) * 100.f)); }
+}  // namespace
+
+SdlAudioBackend::SdlAudioBackend(const Config& config) {
+    if (g_deviceInUse) {
+        error_ = "the audio device is already open for another world";
+        return;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error_ = std::string("SDL audio did not start: ") + SDL_GetError();
+        return;
+    }
+    if (Mix_OpenAudio(config.frequency, AUDIO_S16SYS, config.channels, config.bufferFrames) != 0) {
+        error_ = std::string("audio device did not open: ") + Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    int freq = 0, chans = 0;
+    Uint16 fmt = 0;
+    Mix_QuerySpec(&freq, &fmt, &chans);
+    frequency_ = freq;
+    channels_ = chans;
+    format_ = fmt;
+    busy_.assign(std::size_t(Mix_AllocateChannels(kInitialChannels)), false);
+    open_ = true;
+    g_deviceInUse = true;
+}
+
+SdlAudioBackend::~SdlAudioBackend() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [key, chunk] : chunks_) Mix_FreeChunk(chunk);
+    chunks_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_deviceInUse = false;
+}
+
+Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClip& clip, float pitch) {
+    const auto key = std::make_pair(clip.id(), PitchKey(pitch));
+    if (auto it = chunks_.find(key); it != chunks_.end()) return it->second;
+    if (clip.samples().empty()) return nullptr;
+    // Playing faster is the same as claiming a higher source rate and resampling to the device.
+    const int sourceRate = std::max(1, int(std::lround(clip.frequency() * (key.second / 100.0))));
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(clip.channels()), sourceRate, format_, Uint8(channels_),
+                          frequency_) < 0) {
+        log::Error("clip \"" + clip.name() + "\" cannot be converted for the device: " + SDL_GetError());
+        chunks_[key] = nullptr;
+        return nullptr;
+    }
+    const int bytes = int(clip.samples().size() * sizeof(std::int16_t));
+    cvt.len = bytes;
+    cvt.buf = static_cast<Uint8*>(SDL_malloc(std::size_t(bytes) * std::size_t(std::max(1, cvt.len_mult))));
+    if (!cvt.buf) return nullptr;
+    std::memcpy(cvt.buf, clip.samples().data(), std::size_t(bytes));
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        log::Error("clip \"" + clip.name() + "\" conversion failed: " + SDL_GetError());
+        SDL_free(cvt.buf);
+        chunks_[key] = nullptr;
+        return nullptr;
+    }
+    const Uint32 outBytes = Uint32(cvt.needed ? cvt.len_cvt : bytes);
+    Mix_Chunk* chunk = Mix_QuickLoad_RAW(cvt.buf, outBytes);
+    if (!chunk) {
+        SDL_free(cvt.buf);
+        return nullptr;
+    }
+    chunk->allocated = 1;  // Mix_FreeChunk then frees the converted samples too
+    chunks_[key] = chunk;
+    return chunk;
+}
+
+std::size_t SdlAudioBackend::ConvertedBytes(const AudioClip& clip, float pitch) {
+    if (!open_) return 0;
+    Mix_Chunk* c = ChunkFor(clip, pitch);
+    return c ? c->alen : 0;
+}
+
+int SdlAudioBackend::FreeChannel() {
+    for (std::size_t i = 0; i < busy_.size(); ++i)
+        if (!busy_[i]) return int(i);
+    if (int(busy_.size()) >= kMaxChannels) return -1;
+    const int grown = Mix_AllocateChannels(std::min(kMaxChannels, int(busy_.size()) * 2));
+    const int first = int(busy_.size());
+    busy_.resize(std::size_t(grown), false);
+    return grown > first ? first : -1;
+}
+
+int SdlAudioBackend::Start(const AudioClip& clip, bool loop, float pitch, float volume) {
+    if (!open_) return -1;
+    Mix_Chunk* chunk = ChunkFor(clip, pitch);
+    if (!chunk) return -1;
+    const int ch = FreeChannel();
+    if (ch < 0) {
+        log::Warning("no free mixer channel for \"" + clip.name() + "\"");
+        return -1;
+    }
+    Mix_Volume(ch, int(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME)));
+    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+        log::Warning("\"" + clip.name() + "\" did not play: " + Mix_GetError());
+        return -1;
+    }
+    busy_[std::size_t(ch)] = true;
+    return ch;
+}
+
+void SdlAudioBackend::Stop(int handle) {
+    if (!open_ || handle < 0 || handle >= int(busy_.size())) return;
+    Mix_HaltChannel(handle);
+    busy_[std::size_t(handle)] = false;
+}
+
+void SdlAudioBackend::Pause(int handle) {
+    if (open_ && handle >= 0 && handle < int(busy_.size()) && busy_[std::size_t(handle)]) Mix_Pause(handle);
+}
+
+void SdlAudioBackend::Resume(int handle) {
+    if (open_ && handle >= 0 && handle < int(busy_.size()) && busy_[std::size_t(handle)]) Mix_Resume(handle);
+}
+
+void SdlAudioBackend::SetVolume(int handle, float volume) {
+    if (open_ && handle >= 0 && handle < int(busy_.size()))
+        Mix_Volume(handle, int(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME)));
+}
+
+bool SdlAudioBackend::IsSounding(int handle) const {
+    if (!open_ || handle < 0 || handle >= int(busy_.size()) || !busy_[std::size_t(handle)]) return false;
+    // Mix_Playing stays 1 while a channel is paused.
+    return Mix_Playing(handle) != 0 && Mix_Paused(handle) == 0;
+}
+
+}  // namespace engine

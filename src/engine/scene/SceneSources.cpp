@@ -1,0 +1,127 @@
+#include "engine/scene/SceneSources.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/scene/JsonFile.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+std::string CanonicalKey(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) p = fs::absolute(path, ec).lexically_normal();
+    return p.generic_string();
+}
+
+std::string ChildPath(const std::string& parentPath, const Json& node) {
+    if (auto it = node.find("name"); it != node.end() && it->is_string())
+        return parentPath + "/" + it->get<std::string>();
+    if (auto it = node.find("prefab"); it != node.end() && it->is_string())
+        return parentPath + "/" + fs::path(it->get<std::string>()).stem().string();
+    return parentPath + "/?";
+}
+}  // namespace
+
+struct SceneSources::Walk {
+    std::vector<std::string>& errors;
+    std::vector<std::string> keys;   // prefab files being walked, outermost first
+    std::vector<std::string> paths;  // the same, as written
+    std::size_t errorsBefore;
+};
+
+std::string SceneSources::Resolve(const std::string& includingFile, const std::string& ref) {
+    fs::path r(ref);
+    if (r.is_absolute()) return r.lexically_normal().generic_string();
+    fs::path base = fs::path(includingFile).parent_path();
+    return (base / r).lexically_normal().generic_string();
+}
+
+const Json* SceneSources::Find(const std::string& path) const {
+    auto it = byPath_.find(path);
+    return it == byPath_.end() ? nullptr : it->second.get();
+}
+
+bool SceneSources::AddScene(const Json& scene, const std::string& file, std::vector<std::string>& errors) {
+    Walk w{errors, {}, {}, errors.size()};
+    if (scene.is_object())
+        if (auto it = scene.find("objects"); it != scene.end() && it->is_array())
+            for (const Json& node : *it) WalkNode(node, file, "", w, 0);
+    return errors.size() == w.errorsBefore;
+}
+
+bool SceneSources::AddPrefab(const std::string& file, std::vector<std::string>& errors) {
+    Walk w{errors, {}, {}, errors.size()};
+    LoadPrefab("", file, "", w);
+    return errors.size() == w.errorsBefore;
+}
+
+void SceneSources::WalkNode(const Json& node, const std::string& file, const std::string& parentPath,
+                            Walk& w, int depth) {
+    if (!node.is_object()) return;  // reported when the objects are built
+    std::string path = ChildPath(parentPath, node);
+    if (depth >= kMaxObjectDepth) {
+        w.errors.push_back(file + ": " + path + ": objects nested deeper than " +
+                           std::to_string(kMaxObjectDepth) + " levels");
+        return;
+    }
+    if (auto it = node.find("prefab"); it != node.end() && it->is_string())
+        LoadPrefab(file, it->get<std::string>(), path, w);
+    if (auto it = node.find("children"); it != node.end() && it->is_array())
+        for (const Json& child : *it) WalkNode(child, file, path, w, depth + 1);
+}
+
+void SceneSources::LoadPrefab(const std::string& includingFile, const std::string& ref,
+                              const std::string& objectPath, Walk& w) {
+    std::string path = includingFile.empty() ? fs::path(ref).lexically_normal().generic_string()
+                                             : Resolve(includingFile, ref);
+    std::string key = CanonicalKey(path);
+    std::string where = includingFile.empty() ? std::string() : includingFile + ": " + objectPath + ": ";
+    where += "prefab \"" + ref + "\": ";
+
+    if (std::find(w.keys.begin(), w.keys.end(), key) != w.keys.end()) {
+        std::string chain;
+        auto start = std::find(w.keys.begin(), w.keys.end(), key) - w.keys.begin();
+        for (std::size_t i = std::size_t(start); i < w.paths.size(); ++i) chain += w.paths[i] + " -> ";
+        w.errors.push_back(where + "prefab cycle: " + chain + path);
+        return;
+    }
+    if (int(w.keys.size()) >= kMaxPrefabDepth) {
+        w.errors.push_back(where + "prefabs nested deeper than " + std::to_string(kMaxPrefabDepth) + " levels");
+        return;
+    }
+    if (auto it = byKey_.find(key); it != byKey_.end()) {
+        byPath_.emplace(path, it->second);
+        return;  // read and walked already
+    }
+    if (failed_.count(key)) return;  // reported at its first use
+
+    Json content;
+    std::string error;
+    if (!JsonFile::Read(path, content, error)) {
+        failed_[key] = true;
+        w.errors.push_back(where + error);
+        return;
+    }
+    if (!content.is_object()) {
+        failed_[key] = true;
+        w.errors.push_back(path + ": expected one object (the prefab's root), found " +
+                           std::string(JsonFile::KindOf(content)));
+        return;
+    }
+    auto shared = std::make_shared<const Json>(std::move(content));
+    byKey_.emplace(key, shared);
+    byPath_.emplace(path, shared);
+    w.keys.push_back(key);
+    w.paths.push_back(path);
+    // Paths inside a prefab continue from the instance's path, as the built objects will.
+    WalkNode(*shared, path, objectPath.empty() ? "" : objectPath.substr(0, objectPath.rfind('/')), w,
+             0);
+    w.keys.pop_back();
+    w.paths.pop_back();
+}
+
+}  // namespace engine

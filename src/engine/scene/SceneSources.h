@@ -1,0 +1,41 @@
+#pragma once
+// The files a scene or prefab load needs, read and parsed up front: the prefab files its object
+// trees name, recursively. Touches only the file system, so it may run on a worker thread;
+// missing or broken prefab files and prefab cycles are found here, before any object is built.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/TypeRegistry.h"
+
+namespace engine {
+
+class SceneSources {
+public:
+    // Deeper nesting (of prefabs in prefabs, or of objects) is refused rather than recursed into.
+    static constexpr int kMaxPrefabDepth = 32;
+    static constexpr int kMaxObjectDepth = 256;
+
+    // Reads every prefab named by the objects of a scene file (`file` is the scene's path, used
+    // for messages and as the base of relative prefab paths). False when any could not be read.
+    bool AddScene(const Json& scene, const std::string& file, std::vector<std::string>& errors);
+    // Reads a prefab file and every prefab it names.
+    bool AddPrefab(const std::string& file, std::vector<std::string>& errors);
+
+    // A prefab named `ref` inside `includingFile`: its path as written in messages.
+    static std::string Resolve(const std::string& includingFile, const std::string& ref);
+    // The parsed prefab at a path made by Resolve; nullptr when it was not read.
+    const Json* Find(const std::string& path) const;
+
+private:
+    struct Walk;
+    void WalkNode(const Json& node, const std::string& file, const std::string& parentPath, Walk& w, int depth);
+    void LoadPrefab(const std::string& includingFile, const std::string& ref, const std::string& objectPath, Walk& w);
+
+    std::map<std::string, std::shared_ptr<const Json>> byKey_;   // canonical path -> content
+    std::map<std::string, std::shared_ptr<const Json>> byPath_;  // path as written -> content
+    std::map<std::string, bool> failed_;                          // canonical paths already reported
+};
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#include "engine/ui/Graphic.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+void Graphic::Reflect(TypeBuilder<Graphic>& t) {
+    t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+}
+
+RectTransform* Graphic::rectTransform() const { return gameObject().GetComponent<RectTransform>(); }
+
+bool Graphic::Raycast(Vec2 screen) const {
+    const RectTransform* rt = rectTransform();
+    return rt && rt->ContainsScreenPoint(screen);
+}
+
+void Graphic::EmitQuad(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Color c,
+                       const Texture* texture, bool alphaTexture, std::vector<Quad2D>& out) {
+    if (hi.x <= lo.x || hi.y <= lo.y || c.a <= 0.f) return;
+    Quad2D q;
+    q.corners[0] = Vec2(m * Vec4(lo.x, lo.y, 0.f, 1.f));
+    q.corners[1] = Vec2(m * Vec4(hi.x, lo.y, 0.f, 1.f));
+    q.corners[2] = Vec2(m * Vec4(hi.x, hi.y, 0.f, 1.f));
+    q.corners[3] = Vec2(m * Vec4(lo.x, hi.y, 0.f, 1.f));
+    q.uvMin = uvLo;
+    q.uvMax = uvHi;
+    q.color = c;
+    q.texture = texture;
+    q.alphaTexture = alphaTexture;
+    out.push_back(q);
+}
+
+void Graphic::OnDestroy() { DOKill(this); }
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "Options.h"
+
+using app::ParseOptions;
+
+TEST(OptionsTest, ReadsEveryOption) {
+    std::string err;
+    auto o = ParseOptions({"--headless", "--scene", "InGameScene (v3.0)", "--data-dir", "/tmp/x", "--seed", "42",
+                           "--dt", "0.02", "--frames", "300", "--input", "in.json", "--dump", "out.json",
+                           "--stage", "7", "--screenshot", "s.png"},
+                          err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->scene, "InGameScene (v3.0)");
+    EXPECT_EQ(o->dataDir, "/tmp/x");
+    EXPECT_EQ(o->seed, 42u);
+    EXPECT_DOUBLE_EQ(o->dt, 0.02);
+    EXPECT_EQ(o->frames, 300);
+    EXPECT_EQ(o->inputFile, "in.json");
+    EXPECT_EQ(o->dumpFile, "out.json");
+    EXPECT_EQ(o->stage, 7);
+    EXPECT_EQ(o->screenshotFile, "s.png");
+}
+
+TEST(OptionsTest, RejectsBadArgumentsWithALineNamingThem) {
+    struct Case { std::vector<std::string> args; const char* fragment; };
+    const Case cases[] = {
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "-3"}, "--frames expects"},
+        {{"--frames", "12x"}, "--frames expects"},
+        {{"--dt", "0"}, "--dt expects"},
+        {{"--dt", "nan"}, "--dt expects"},
+        {{"--seed", "99999999999"}, "--seed expects"},
+        {{"--stage", "0"}, "--stage expects"},
+        {{"--scene", "--headless"}, "--scene needs a value"},
+        {{"--bogus"}, "unknown option \"--bogus\""},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_FALSE(ParseOptions(c.args, err)) << c.args[0];
+        EXPECT_NE(err.find(c.fragment), std::string::npos) << err;
+    }
+}
+
+TEST(OptionsTest, DefaultsAreAWindowedRunUntilQuit) {
+    std::string err;
+    auto o = ParseOptions({}, err);
+    ASSERT_TRUE(o);
+    EXPECT_FALSE(o->headless);
+    EXPECT_EQ(o->frames, -1);
+    EXPECT_DOUBLE_EQ(o->dt, 1.0 / 60.0);
+}
