@@ -13,6 +13,8 @@ namespace {
 bool g_warnedNoDevice = false;
 }
 
+AudioSystem::AudioSystem(World& world) : AudioSystem(world, Options{}) {}
+
 AudioSystem::AudioSystem(World& world, Options options) : world_(&world) {
     if (options.backend == Backend::Device) {
         auto device = std::make_unique<SdlAudioBackend>(options.device);
@@ -134,6 +136,13 @@ bool AudioSystem::IsPaused(const AudioSource& owner) const {
         any = true;
     }
     return any;
+}
+
+std::vector<AudioSystem::VoiceId> AudioSystem::VoicesOf(const AudioSource& owner) const {
+    std::vector<VoiceId> ids;
+    for (const Voice& v : voices_)
+        if (v.owner == &owner) ids.push_back(v.id);
+    return ids;
 }
 
 bool AudioSystem::IsLive(VoiceId id) const { return FindVoice(id) != nullptr; }

@@ -31,7 +31,8 @@ public:
     using VoiceId = std::uint64_t;
 
     // With Backend::Device, falls back to the null backend (one warning) if no device opens.
-    explicit AudioSystem(World& world, Options options = {});
+    explicit AudioSystem(World& world);  // null backend
+    AudioSystem(World& world, Options options);
     ~AudioSystem() override;
 
     // The world's audio system; one with the null backend is added if the world has none.
@@ -54,6 +55,7 @@ public:
     void ResumeAll(const AudioSource& owner);
     bool IsPlaying(const AudioSource& owner) const;  // a voice not paused (delayed counts)
     bool IsPaused(const AudioSource& owner) const;   // has voices, all paused
+    std::vector<VoiceId> VoicesOf(const AudioSource& owner) const;  // in start order
     bool IsLive(VoiceId voice) const;
     bool IsPaused(VoiceId voice) const;
     float PositionOf(VoiceId voice) const;           // seconds into the clip; 0 when gone

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <initializer_list>
+#include <span>
 
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"
@@ -13,19 +13,21 @@
 namespace engine {
 
 namespace {
-constexpr std::initializer_list<std::string_view> kPlainKeys = {
+constexpr std::string_view kPlainKeys[] = {
     "name", "active", "tag", "layer", "position", "rotation", "scale", "components", "children"};
-constexpr std::initializer_list<std::string_view> kInstanceKeys = {
+constexpr std::string_view kInstanceKeys[] = {
     "prefab", "name", "active", "tag", "layer", "position", "rotation", "scale", "overrides", "children"};
-constexpr std::initializer_list<std::string_view> kOverrideKeys = {
+constexpr std::string_view kOverrideKeys[] = {
     "name", "active", "tag", "layer", "position", "rotation", "scale", "components"};
-constexpr std::initializer_list<std::string_view> kSceneKeys = {"scene", "assets", "objects"};
+constexpr std::string_view kSceneKeys[] = {"scene", "assets", "objects"};
 
-bool Contains(std::initializer_list<std::string_view> keys, std::string_view k) {
+using Keys = std::span<const std::string_view>;
+
+bool Contains(Keys keys, std::string_view k) {
     return std::find(keys.begin(), keys.end(), k) != keys.end();
 }
 
-std::string UnknownKey(const std::string& key, std::initializer_list<std::string_view> keys) {
+std::string UnknownKey(const std::string& key, Keys keys) {
     std::string s = "unknown key \"" + key + "\" (expected";
     for (std::string_view k : keys) s += " \"" + std::string(k) + "\"";
     return s + ")";
@@ -276,8 +278,7 @@ GameObject* SceneBuilder::BuildInstance(const Json& node, Transform* parent, con
 }
 
 void SceneBuilder::ApplyHeader(GameObject& o, const Json& node, const Where& at, NodeKind kind) {
-    std::initializer_list<std::string_view> keys =
-        kind == NodeKind::Plain ? kPlainKeys : kind == NodeKind::Instance ? kInstanceKeys : kOverrideKeys;
+    Keys keys = kind == NodeKind::Plain ? Keys(kPlainKeys) : kind == NodeKind::Instance ? Keys(kInstanceKeys) : Keys(kOverrideKeys);
     for (auto& [k, v] : node.items()) {
         Where w = at;
         w.field = k;

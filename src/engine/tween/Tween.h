@@ -7,6 +7,24 @@
 // Tweens are updated once per frame after Update (World phase OnPostUpdate), on scaled time
 // unless SetUpdate(true). A killed tween never runs its callbacks again. Tween objects are
 // pooled: a steady frame allocates nothing.
+//
+// Playback rules:
+//  - A tween that names no ease uses Ease::OutQuad; a sequence's own timeline is linear.
+//  - A tween made during a frame's tween pass (in a callback) first moves in the next frame.
+//  - Start values are read when the tween starts, on its first update after the delay, right
+//    after OnStart runs (so OnStart may place the target where the tween should start from).
+//    From() instead reads the current value at once, makes it the end and jumps to the start.
+//  - Duration 0 completes on the first update. A clock at time scale 0 freezes scaled tweens.
+//  - Loops: Restart jumps back, Yoyo plays the previous loop backward (ease included),
+//    Incremental adds one change per loop. OnStepComplete after every loop, OnComplete after
+//    the last; then the tween is gone unless SetAutoKill(false).
+//  - Kill(false) stops where it is with no callbacks; Kill(true) jumps to the end value
+//    (an endless tween: the end of its current forward loop) and runs OnComplete once.
+//    OnKill runs whenever the tween goes (killed or finished), except when its target died.
+//  - A tween whose transform, object or component target is destroyed is killed silently.
+//  - Once appended to a sequence a tween belongs to it: its delay becomes its offset, endless
+//    loops play once, and Kill/Pause/Play on it (or DOKill of its target) leave it alone.
+//    A sequence cannot take new entries once it has started.
 #include <cstdint>
 #include <functional>
 

@@ -33,6 +33,8 @@ public:
     int activeCount() const { return liveRoots_; }
 
     // Used by the handles and the shortcut functions.
+    static Tween MakeHandle(std::uint64_t id);
+    static Sequence MakeSequenceHandle(std::uint64_t id);
     std::uint64_t Create(bool sequence);
     TweenRecord* Resolve(std::uint64_t id);
     const TweenRecord* Resolve(std::uint64_t id) const;
@@ -90,7 +92,8 @@ private:
     std::vector<std::uint32_t> active_;   // root tweens in creation order
     int liveRoots_ = 0;
     int userDepth_ = 0;                   // > 0 while a callback, getter or setter runs
-    bool updating_ = false;
+    int busy_ = 0;                        // > 0 while a pass walks active_
+    bool compactPending_ = false;         // nested tweens still listed in active_
 };
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/ui/CanvasGroup.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/tween/Tween.h"
 
 namespace engine {
 
@@ -32,7 +31,5 @@ CanvasGroup::State CanvasGroup::Resolve(const GameObject& object) {
     }
     return s;
 }
-
-void CanvasGroup::OnDestroy() { DOKill(this); }
 
 }  // namespace engine

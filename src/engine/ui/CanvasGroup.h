@@ -25,7 +25,6 @@ public:
     // Folds this group into the state inherited from above.
     State Apply(State inherited) const;
 
-    void OnDestroy() override;
 };
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/ui/Graphic.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -32,7 +31,5 @@ void Graphic::EmitQuad(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Co
     q.alphaTexture = alphaTexture;
     out.push_back(q);
 }
-
-void Graphic::OnDestroy() { DOKill(this); }
 
 }  // namespace engine

@@ -31,7 +31,6 @@ public:
     // Appends this graphic's quads. `multiply` is the tint and the canvas-group alpha.
     virtual void Populate(const RectTransform& rt, Color multiply, std::vector<Quad2D>& out) = 0;
 
-    void OnDestroy() override;
 
 protected:
     // One quad for the local rectangle lo..hi of `rt` with texture coordinates uvLo..uvHi.

@@ -2,7 +2,6 @@
 // A sprite (or a plain colour when it has none) stretched over the rect transform's rectangle.
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UiAssetFields.h"
 
 namespace engine {
 
@@ -12,7 +11,7 @@ public:
     enum class FillMethod { Horizontal, Vertical };
     static void Reflect(TypeBuilder<Image>& t);
 
-    const Sprite* sprite = nullptr;
+    Sprite* sprite = nullptr;
     Type type = Type::Simple;
     // Simple and filled images keep the sprite's proportions inside the rectangle, placed by
     // the pivot.

@@ -2,7 +2,6 @@
 // A texture (or a part of it, uvRect) stretched over the rectangle; plain colour without one.
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UiAssetFields.h"
 
 namespace engine {
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/core/World.h"
-#include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {
@@ -192,7 +191,5 @@ Vec2 RectTransform::ScreenToLocal(Vec2 screen) const {
 }
 
 bool RectTransform::ContainsScreenPoint(Vec2 screen) const { return rect().Contains(ScreenToLocal(screen)); }
-
-void RectTransform::OnDestroy() { DOKill(this); }
 
 }  // namespace engine

@@ -73,7 +73,6 @@ public:
     void Sync() const;
     void SyncChain() const;
 
-    void OnDestroy() override;
 
 private:
     void SyncSelf() const;

@@ -1,10 +1,11 @@
 #pragma once
-// The scene's sound singleton.
-// Minimal for now: the row of pre-placed effect sources that other components play by slot;
-// the music, the one-off players and the switches are filled in with the sound settings.
+// The scene's sound singleton: the music source (an audio source on its own object), the row of
+// pre-placed effect sources other components play by slot, the clip table of the one-off effect
+// players, and the music, effect and vibration switches.
 #include <vector>
 
 #include "common/eEffect.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
@@ -13,17 +14,36 @@ class SoundManager : public engine::Component {
 public:
     using eEffect = ::eEffect;
 
-    static void Reflect(engine::TypeBuilder<SoundManager>& t) {
-        t.Field("m_effectSnd", &SoundManager::m_effectSnd);
-    }
+    static void Reflect(engine::TypeBuilder<SoundManager>& t);
 
     static inline SoundManager* uniqueInstance = nullptr;
 
-    // Pre-placed effect sources, played directly by slot.
+    // Clips of PlayEffectSound, indexed by eEffect.
+    std::vector<engine::AudioClip*> m_effectClips;
+    // Pre-placed effect sources, played directly by slot (at least 14).
     std::vector<engine::AudioSource*> m_effectSnd;
+    // Every source PlayEffectSound made, oldest first.
+    std::vector<engine::AudioSource*> m_ltEffectPlayer;
 
-    void Start() override { uniqueInstance = this; }
-    void OnDestroy() override {
-        if (uniqueInstance == this) uniqueInstance = nullptr;
-    }
+    // The switches, on at every application start.
+    static inline bool m_isBgmOn = true;
+    static inline bool m_isEffectOn = true;
+    // As stored; InGameManager::m_isVibrateOn is the one that gates haptics.
+    static inline bool m_isVibrateOn = true;
+
+    void Start() override;
+    void OnDestroy() override;
+
+    // A one-off player: a new "EffectSound" child with its own source. Plays whatever the
+    // effect switch says.
+    void PlayEffectSound(eEffect a_type, float a_vol, bool a_isLoop);
+
+    void SetBgmSound();
+    // Plays (resuming where it paused) or pauses the music source on this object.
+    void LoadBgmSound(bool a_isOn);
+    void SetEffectSound();
+    // Enables or disables every pre-placed effect source.
+    void LoadEffectSound(bool a_isOn);
+    void SetVibrate();
+    void LoadVibrate();
 };

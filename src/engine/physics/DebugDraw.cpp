@@ -1,0 +1,59 @@
+#include "engine/physics/DebugDraw.h"
+
+#include <limits>
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+namespace {
+bool g_enabled = false;
+DebugLines g_lines;
+std::uint64_t g_frame = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t CurrentFrame() {
+    World* w = World::CurrentOrNull();
+    return w ? w->time.frameCount : 0;
+}
+
+// Lines of an earlier frame are stale; drop them before adding or reading.
+void Refresh() {
+    std::uint64_t f = CurrentFrame();
+    if (f != g_frame) {
+        g_lines.clear();
+        g_frame = f;
+    }
+}
+}  // namespace
+
+void DebugDraw::SetEnabled(bool enabled) {
+    g_enabled = enabled;
+    if (!enabled) g_lines.clear();
+}
+bool DebugDraw::Enabled() { return g_enabled; }
+void DebugDraw::Toggle() { SetEnabled(!g_enabled); }
+
+void DebugDraw::Line(const Vec3& from, const Vec3& to, const Color& color) {
+    if (!g_enabled) return;
+    Refresh();
+    g_lines.push_back({from, to, color});
+}
+
+void DebugDraw::Box(const Vec3& c, const Vec3& h, const Quat& r, const Color& color) {
+    if (!g_enabled) return;
+    Vec3 p[8];
+    for (int i = 0; i < 8; ++i)
+        p[i] = c + r * Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+    static const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                     {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    for (auto& e : edges) Line(p[e[0]], p[e[1]], color);
+}
+
+const DebugLines& DebugDraw::Lines() {
+    Refresh();
+    return g_lines;
+}
+
+void DebugDraw::Clear() { g_lines.clear(); }
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// The world's named render assets (materials, textures, sprites, meshes), owned for the world's
+// lifetime. Lookups by name load on first use from the asset directory:
+//   materials  <dir>/materials/<name>.json   {"shader": "Stylized",
+//                                             "properties": {"_Color": "#FF8040", "_FlatRimSize": 0.2,
+//                                                            "_MainTex": "checker"},
+//                                             "renderQueue": 2000}   (renderQueue optional)
+//   textures   <dir>/textures/<name>.png, or a built-in: "white", "black", "particle" (soft dot),
+//              "checker"
+//   sprites    a sprite added by name, else the whole texture of that name
+//   meshes     a built-in shape (Mesh.h), else <dir>/meshes/<name>.json:
+//              {"parts": [{"shape": "Cube", "position": [0,1,0], "rotation": [0,0,0],
+//                          "scale": [1,1,1], "submesh": 0}, ...]}
+// Property values in material files: a number is a float, [r,g,b(,a)] or "#RRGGBB(AA)" a colour,
+// any other text a texture name, a list of 16 numbers a matrix (column by column).
+// Built-in materials (when no file of that name exists): "Default" (white "Stylized"),
+// "Default-Particle", "Default-Sprite", "Default-Trail", "Default-Sky".
+//
+// The directory: SetDirectory() if the application called it, else $STEPBACK_ASSETS, else "assets".
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+class Assets : public Subsystem {
+public:
+    Assets() = default;
+    ~Assets() override;
+
+    // The store of `world`, added if it has none yet.
+    static Assets& Of(World& world);
+    static Assets& Current() { return Of(World::Current()); }
+
+    static void SetDirectory(std::string dir);
+    static std::string Directory();
+
+    // nullptr when unknown (a broken file logs its error once).
+    Material* FindMaterial(std::string_view name);
+    Texture* FindTexture(std::string_view name);
+    Sprite* FindSprite(std::string_view name);
+    const Mesh* FindMesh(std::string_view name);
+
+    // Adds or replaces; returns the stored object. Pointers handed out before stay valid for
+    // additions under new names; a replaced asset keeps its address.
+    Material* AddMaterial(std::string name, Material material);
+    Texture* AddTexture(std::string name, Texture texture);
+    Sprite* AddSprite(std::string name, Sprite sprite);
+    Mesh* AddMesh(std::string name, Mesh mesh);
+
+    // A kind as scene files name it ("material", "texture", "sprite", "mesh"); nullptr if unknown.
+    void* Find(std::string_view kind, std::string_view name);
+
+    // Parses a material file's content. False with a message on bad content.
+    bool ParseMaterial(const Json& j, Material& out, std::string& error);
+    // A file of several materials: {"materials": {"Name": {...}, ...}}. Used for scene asset lists.
+    bool LoadMaterialFile(const std::string& path, std::string& error);
+    bool ParseMesh(const Json& j, Mesh& out, std::string& error);
+
+private:
+    template <class T> using Store = std::map<std::string, std::unique_ptr<T>, std::less<>>;
+    Material* BuiltinMaterial(std::string_view name);
+    Store<Material> materials_;
+    Store<Texture> textures_;
+    Store<Sprite> sprites_;
+    Store<Mesh> meshes_;
+    std::map<std::string, bool, std::less<>> failed_;  // "kind:name" that did not load
+};
+
+}  // namespace engine

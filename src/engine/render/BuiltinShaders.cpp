@@ -1,0 +1,238 @@
+#include "engine/render/Shader.h"
+
+namespace engine {
+
+namespace {
+
+using P = Shader::Property;
+using T = Shader::PropertyType;
+
+P Col(const char* name, Vec4 v) { return P{name, T::Vector, v, Mat4(1.f)}; }
+P Flt(const char* name, float v) { return P{name, T::Float, Vec4(v, 0.f, 0.f, 0.f), Mat4(1.f)}; }
+P Tex(const char* name) { return P{name, T::Texture, Vec4(0.f), Mat4(1.f)}; }
+P Mat(const char* name) { return P{name, T::Matrix, Vec4(0.f), Mat4(1.f)}; }
+
+// Fog of RenderSettings, shared by the world shaders: x mode (0 off, 1 linear, 2 exp, 3 exp2),
+// y density, z start, w end.
+const char* kFogFunction = R"(
+uniform vec3 u_FogColor;
+uniform vec4 u_FogParams;
+vec3 ApplyFog(vec3 col, float dist) {
+    float visible = 1.0;
+    if (u_FogParams.x > 2.5) { float f = u_FogParams.y * dist; visible = exp(-f * f); }
+    else if (u_FogParams.x > 1.5) { visible = exp(-u_FogParams.y * dist); }
+    else if (u_FogParams.x > 0.5) { visible = clamp((u_FogParams.w - dist) / max(u_FogParams.w - u_FogParams.z, 1e-4), 0.0, 1.0); }
+    return mix(u_FogColor, col, visible);
+}
+)";
+
+const char* kStylizedFragment = R"(
+in vec3 v_WorldPos;
+in vec3 v_Normal;
+in vec2 v_UV;
+in vec4 v_Color;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _EmissionColor;
+uniform vec4 _FlatRimColor;
+uniform float _FlatRimSize;
+uniform vec4 _ShadowColor;
+uniform vec3 u_CameraPos;
+uniform vec3 u_LightDir;
+uniform vec3 u_LightColor;
+uniform vec3 u_Ambient;
+out vec4 o_Color;
+void main() {
+    vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;
+    vec3 n = normalize(v_Normal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(u_CameraPos - v_WorldPos);
+    // Two tones with a narrow soft edge, plus a gentle wrap so lit faces still read their shape.
+    float ndl = dot(n, u_LightDir);
+    float lit = smoothstep(0.0, 0.06, ndl);
+    float wrap = 0.82 + 0.18 * clamp(ndl, 0.0, 1.0);
+    vec3 shade = mix(_ShadowColor.rgb, vec3(1.0), lit) * wrap;
+    vec3 col = albedo.rgb * (u_Ambient + u_LightColor * shade);
+    // Flat rim: a hard band of solid colour where the surface turns away from the eye.
+    float rimDot = 1.0 - max(dot(n, v), 0.0);
+    float rim = (_FlatRimSize > 0.0001) ? step(1.0 - _FlatRimSize, rimDot) : 0.0;
+    col = mix(col, _FlatRimColor.rgb, rim * _FlatRimColor.a);
+    col += _EmissionColor.rgb;
+    col = ApplyFog(col, distance(u_CameraPos, v_WorldPos));
+    o_Color = vec4(col, albedo.a);
+}
+)";
+
+const char* kUnlitFragment = R"(
+in vec3 v_WorldPos;
+in vec2 v_UV;
+in vec4 v_Color;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec3 u_CameraPos;
+out vec4 o_Color;
+void main() {
+    vec4 c = texture(_MainTex, v_UV) * _Color * v_Color;
+    o_Color = vec4(ApplyFog(c.rgb, distance(u_CameraPos, v_WorldPos)), c.a);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec2 v_UV;
+in vec4 v_Color;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+out vec4 o_Color;
+void main() {
+    o_Color = texture(_MainTex, v_UV) * _Color * v_Color;
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec2 v_NDC;
+uniform mat4 u_InvViewProj;
+uniform vec3 u_CameraPos;
+uniform vec4 _TopColor;
+uniform vec4 _HorizonColor;
+uniform vec4 _BottomColor;
+uniform float _Exponent;
+out vec4 o_Color;
+void main() {
+    vec4 far = u_InvViewProj * vec4(v_NDC, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - u_CameraPos);
+    float e = max(_Exponent, 0.01);
+    vec3 col = dir.y >= 0.0 ? mix(_HorizonColor.rgb, _TopColor.rgb, pow(dir.y, e))
+                            : mix(_HorizonColor.rgb, _BottomColor.rgb, pow(-dir.y, e));
+    o_Color = vec4(col, 1.0);
+}
+)";
+
+const char* kBlitFragment = R"(
+in vec2 v_UV;
+uniform sampler2D _MainTex;
+out vec4 o_Color;
+void main() { o_Color = texture(_MainTex, v_UV); }
+)";
+
+const char* kHeightFogFragment = R"(
+in vec2 v_UV;
+uniform sampler2D _MainTex;
+uniform sampler2D _CameraDepthTexture;
+uniform mat4 _Matrix_Inv_VP;
+uniform vec4 _FogColor;
+uniform float _FogMinHeight;
+uniform float _FogMaxHeight;
+uniform float _FogDensity;
+out vec4 o_Color;
+void main() {
+    vec4 src = texture(_MainTex, v_UV);
+    float d = texture(_CameraDepthTexture, v_UV).r;
+    if (d >= 0.99999) { o_Color = src; return; }  // the sky keeps its gradient
+    vec4 world = _Matrix_Inv_VP * vec4(v_UV * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
+    float h = world.y / world.w;
+    float f = clamp((_FogMaxHeight - h) / max(_FogMaxHeight - _FogMinHeight, 1e-4), 0.0, 1.0);
+    f *= clamp(_FogDensity, 0.0, 1.0) * _FogColor.a;
+    o_Color = vec4(mix(src.rgb, _FogColor.rgb, f), src.a);
+}
+)";
+
+std::string WithFog(const char* body) { return std::string(kFogFunction) + body; }
+
+}  // namespace
+
+std::vector<Shader::Desc> BuiltinShaderDescs() {
+    std::vector<Shader::Desc> out;
+
+    std::vector<P> stylizedProps = {
+        Col("_Color", Vec4(1.f)),
+        Tex("_MainTex"),
+        Col("_EmissionColor", Vec4(0.f)),
+        Col("_FlatRimColor", Vec4(1.f, 1.f, 1.f, 1.f)),
+        Flt("_FlatRimSize", 0.f),
+        Flt("_OutlineWidth", 0.f),
+        Col("_OutlineColor", Vec4(0.09f, 0.07f, 0.12f, 1.f)),
+        Col("_ShadowColor", Vec4(0.42f, 0.40f, 0.55f, 1.f)),
+    };
+    {
+        Shader::Desc d;
+        d.name = "Stylized";
+        d.fragmentSource = WithFog(kStylizedFragment);
+        d.outline = true;
+        d.properties = stylizedProps;
+        out.push_back(d);
+        d.name = "Stylized/Transparent";
+        d.blend = BlendMode::Alpha;
+        d.zWrite = false;
+        d.outline = false;
+        d.renderQueue = RenderQueue::Transparent;
+        out.push_back(d);
+    }
+    std::vector<P> unlitProps = {Col("_Color", Vec4(1.f)), Tex("_MainTex")};
+    {
+        Shader::Desc d;
+        d.name = "Unlit";
+        d.fragmentSource = WithFog(kUnlitFragment);
+        d.properties = unlitProps;
+        out.push_back(d);
+        d.name = "Unlit/Transparent";
+        d.blend = BlendMode::Alpha;
+        d.zWrite = false;
+        d.renderQueue = RenderQueue::Transparent;
+        out.push_back(d);
+        d.name = "Unlit/Additive";
+        d.blend = BlendMode::Additive;
+        out.push_back(d);
+    }
+    {
+        Shader::Desc d;
+        d.name = "Particles/Alpha";
+        d.fragmentSource = kParticleFragment;
+        d.properties = unlitProps;
+        d.blend = BlendMode::Alpha;
+        d.zWrite = false;
+        d.cull = CullMode::Off;
+        d.renderQueue = RenderQueue::Transparent;
+        out.push_back(d);
+        d.name = "Particles/Additive";
+        d.blend = BlendMode::Additive;
+        out.push_back(d);
+        d.name = "Sprite";
+        d.blend = BlendMode::Alpha;
+        out.push_back(d);
+    }
+    {
+        Shader::Desc d;
+        d.name = "Sky";
+        d.kind = Shader::Kind::Sky;
+        d.fragmentSource = kSkyFragment;
+        d.zWrite = false;
+        d.zTest = false;
+        d.cull = CullMode::Off;
+        d.renderQueue = RenderQueue::Background;
+        d.properties = {Col("_TopColor", Vec4(0.27f, 0.52f, 0.86f, 1.f)),
+                        Col("_HorizonColor", Vec4(0.78f, 0.87f, 0.95f, 1.f)),
+                        Col("_BottomColor", Vec4(0.55f, 0.58f, 0.66f, 1.f)),
+                        Flt("_Exponent", 0.6f)};
+        out.push_back(d);
+    }
+    {
+        Shader::Desc d;
+        d.name = "Hidden/Blit";
+        d.kind = Shader::Kind::FullScreen;
+        d.fragmentSource = kBlitFragment;
+        d.zWrite = false;
+        d.zTest = false;
+        d.cull = CullMode::Off;
+        d.properties = {Tex("_MainTex")};
+        out.push_back(d);
+        d.name = "Hidden/HeightFog";
+        d.fragmentSource = kHeightFogFragment;
+        d.properties = {Tex("_MainTex"), Mat("_Matrix_Inv_VP"),
+                        Col("_FogColor", Vec4(0.75f, 0.85f, 0.95f, 1.f)), Flt("_FogMinHeight", -6.f),
+                        Flt("_FogMaxHeight", 0.f), Flt("_FogDensity", 0.85f)};
+        out.push_back(d);
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#pragma once
+// Draws a world: every enabled camera (by depth), then the cameras' image effects, then the
+// screen overlay (interface quads), into the current GL context. Without a GL context (headless
+// runs, tests) drawing is skipped and costs nothing; particle and trail simulation still run,
+// after LateUpdate (OnPostLateUpdate).
+//
+//   RenderSystem& rs = RenderSystem::Of(world);   // added on first use
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/render/Overlay2D.h"
+#include "engine/render/RenderSettings.h"
+
+namespace engine {
+
+class Camera;
+class Light;
+class Renderer;
+class Texture;
+class FrameRenderer;
+
+// A world-space line of the debug view.
+struct DebugLine {
+    Vec3 from{0.f}, to{0.f};
+    Color color{1.f};
+};
+
+class RenderSystem : public Subsystem {
+public:
+    explicit RenderSystem(World& world);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    static RenderSystem& Of(World& world);
+    static RenderSystem* Find(World& world);
+
+    World& world() const { return *world_; }
+    RenderSettings& settings() { return settings_; }
+
+    void OnPostLateUpdate() override;
+    void OnRender() override;
+    void OnComponentDestroyed(Component& c) override;
+    int order() const override { return 100; }
+
+    // True when a GL context is current (frames are really drawn).
+    static bool HasGL();
+
+    // Screen overlay sources (the interface); drawn by overlayOrder, then in the order added.
+    void AddOverlaySource(OverlaySource* source);
+    void RemoveOverlaySource(OverlaySource* source);
+
+    // Debug view (F3 in the window): lines from the installed source, drawn over the scene.
+    using DebugLineSource = std::function<void(std::vector<DebugLine>& out)>;
+    void SetDebugLineSource(DebugLineSource source) { debugSource_ = std::move(source); }
+    bool debugView = false;
+
+    // The last drawn frame, read back now (call after Tick, before the buffers are swapped).
+    // False without GL. Rows bottom to top, as in Texture.
+    bool CaptureFrame(Texture& out);
+    // PNG of the last drawn frame (stb_image_write, top row first). False on failure.
+    bool SaveScreenshot(const std::string& path);
+    // Saves at the end of the next drawn frame.
+    void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
+
+    // Frames drawn, and draw calls of the last one (for the benchmark and debugging).
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
+    int lastDrawCalls() const { return lastDrawCalls_; }
+
+    // Registration (components call these when enabled/disabled).
+    void Add(Camera* c);
+    void Remove(Camera* c);
+    void Add(Renderer* r);
+    void Remove(Renderer* r);
+    void Add(Light* l);
+    void Remove(Light* l);
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    const std::vector<Renderer*>& renderers() const { return renderers_; }
+    const std::vector<Light*>& lights() const { return lights_; }
+    const std::vector<OverlaySource*>& overlaySources() const { return overlay_; }
+    const DebugLineSource& debugLineSource() const { return debugSource_; }
+    Light* mainLight() const;
+
+private:
+    World* world_;
+    RenderSettings settings_;
+    std::vector<Camera*> cameras_;
+    std::vector<Renderer*> renderers_;
+    std::vector<Light*> lights_;
+    std::vector<OverlaySource*> overlay_;
+    DebugLineSource debugSource_;
+    std::string screenshotPath_;
+    std::unique_ptr<FrameRenderer> frame_;
+    std::uint64_t framesDrawn_ = 0;
+    int lastDrawCalls_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+#pragma once
+// The GL side of the renderer for one context: programs, uploaded meshes and textures, render
+// targets, a streaming vertex buffer and a small state cache. Made by the window with its
+// context; GLDevice::Current() is nullptr when there is none (headless).
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Shader.h"
+
+namespace engine {
+
+class Material;
+class Mesh;
+class RenderTexture;
+class Texture;
+
+// Uniforms the engine sets itself (not material properties).
+enum class EngineUniform {
+    Model, ViewProj, NormalMatrix, CameraPos, LightDir, LightColor, Ambient, FogColor, FogParams,
+    ScreenSize, InvViewProj, AlphaTexture, Count
+};
+
+struct GLProgram {
+    GLuint id = 0;
+    bool ok = false;
+    unsigned shaderRevision = 0;
+    GLint engine[int(EngineUniform::Count)];
+    std::vector<GLint> props;  // by property id; -1 none
+    std::vector<GLint> propST; // "<texture>_ST" by property id; -1 none
+    std::vector<GLenum> types; // GL uniform type by property id; 0 none
+    GLint depthTexture = -1;   // "_CameraDepthTexture"
+    GLint mainTexelSize = -1;  // "_MainTex_TexelSize"
+    std::uint64_t frameStamp = 0;  // per-frame uniforms sent for this stamp
+    const Material* lastMaterial = nullptr;
+    std::uint64_t lastMaterialRevision = 0;
+    GLint Prop(int id) const { return id >= 0 && id < int(props.size()) ? props[std::size_t(id)] : -1; }
+    GLenum Type(int id) const { return id >= 0 && id < int(types.size()) ? types[std::size_t(id)] : 0; }
+};
+
+// Vertex of the streaming buffer (particles, trails, sprites, overlay, debug lines).
+struct DynVertex {
+    Vec3 position;
+    Vec2 uv;
+    Vec4 color;
+};
+
+class GLDevice {
+public:
+    GLDevice();
+    ~GLDevice();
+    GLDevice(const GLDevice&) = delete;
+    GLDevice& operator=(const GLDevice&) = delete;
+
+    static GLDevice* Current();
+    std::uint32_t generation() const { return generation_; }
+
+    void SetDrawableSize(int w, int h) { drawableW_ = w; drawableH_ = h; }
+    int drawableWidth() const { return drawableW_; }
+    int drawableHeight() const { return drawableH_; }
+
+    enum class Variant { Main, Outline };
+    GLProgram* Program(const Shader& shader, Variant v = Variant::Main);
+    GLProgram* OverlayProgram();
+    GLProgram* LineProgram();
+
+    // Upload on demand (and again after a change); returns the GL names.
+    GLuint TextureName(const Texture& t);
+    void BindMesh(const Mesh& m);
+    void EnsureTarget(const RenderTexture& rt);
+    void BindTarget(const RenderTexture* rt);  // nullptr: the window
+    void ReleaseTexture(const Texture& t);
+    void ReleaseMesh(const Mesh& m);
+    void ReleaseTarget(const RenderTexture& rt);
+
+    GLuint whiteTexture() const { return white_; }
+    GLuint blackTexture() const { return black_; }
+    GLuint emptyVao() const { return emptyVao_; }
+
+    // Streams vertices; returns the first vertex index in the bound dynamic VAO.
+    void UploadDynamic(const std::vector<DynVertex>& v);
+    void BindDynamic();
+
+    // State cache.
+    void UseProgram(GLuint id);
+    void SetBlend(BlendMode b);
+    void SetDepth(bool test, bool write);
+    void SetCull(CullMode c);
+    void BindTexture(int unit, GLuint tex);
+    void BindVao(GLuint vao);
+    void SetScissor(bool on, int x = 0, int y = 0, int w = 0, int h = 0);
+    void ResetStateCache();
+
+    // Sends a material's properties to a program (textures from unit `firstUnit` on).
+    void ApplyMaterial(GLProgram& p, const Material& m, int firstUnit, bool skipMainTex);
+
+    int drawCalls = 0;
+    std::uint64_t frameStamp = 1;
+    static std::string lastError;  // the last shader compile/link error
+
+private:
+    GLProgram* Build(const std::string& key, const std::string& vs, const std::string& fs, unsigned revision);
+    std::map<std::pair<const Shader*, int>, std::unique_ptr<GLProgram>> programs_;
+    std::unique_ptr<GLProgram> overlay_, line_;
+    std::uint32_t generation_;
+    int drawableW_ = 0, drawableH_ = 0;
+    GLuint white_ = 0, black_ = 0, emptyVao_ = 0, dynVao_ = 0, dynVbo_ = 0;
+    std::size_t dynCapacity_ = 0;
+    // Cache.
+    GLuint program_ = 0, vao_ = 0;
+    int blend_ = -1, cull_ = -1, depthTest_ = -1, depthWrite_ = -1, scissor_ = -1;
+    GLuint textures_[16] = {};
+    int activeUnit_ = -1;
+};
+
+}  // namespace engine

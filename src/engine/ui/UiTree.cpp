@@ -1,0 +1,40 @@
+#include "engine/ui/UiTree.h"
+
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+void UiTree::Collect(Scene& scene) {
+    items_.clear();
+    canvases_.clear();
+    scene.FindObjectsOfType<Canvas>(canvases_);  // active and enabled, in scene order
+    std::size_t w = 0;
+    for (Canvas* c : canvases_)
+        if (c->isRootCanvas()) canvases_[w++] = c;
+    canvases_.resize(w);
+    std::stable_sort(canvases_.begin(), canvases_.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* c : canvases_) Walk(c->transform(), CanvasGroup::State{});
+}
+
+void UiTree::Walk(Transform& t, CanvasGroup::State state) {
+    GameObject& o = t.gameObject();
+    if (!o.activeSelf() || o.destroyed()) return;
+    // A disabled canvas hides its subtree.
+    if (Canvas* c = o.GetComponent<Canvas>(); c && !c->enabled()) return;
+    if (const CanvasGroup* g = o.GetComponent<CanvasGroup>(); g && g->enabled()) state = g->Apply(state);
+    RectTransform* rt = o.GetComponent<RectTransform>();
+    if (rt) rt->Sync();
+    for (auto& comp : o.components()) {
+        auto* g = dynamic_cast<Graphic*>(comp.get());
+        if (g && rt && g->isActiveAndEnabled()) items_.push_back({g, rt, state});
+    }
+    for (std::size_t i = 0; i < t.children().size(); ++i) Walk(*t.children()[i], state);
+}
+
+}  // namespace engine

@@ -1,0 +1,348 @@
+#include "flow/InGameManager.h"
+
+#include <string>
+
+#include "common/EffectSlot.h"
+#include "common/GamePrefs.h"
+#include "common/PrefKeys.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+#include "engine/platform/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "flow/ResetPos.h"
+#include "level/ObstacleManager.h"
+#include "player/Joystick.h"
+#include "player/PlayerManager.h"
+#include "presentation/Ui_FirstStartPanel.h"
+
+using engine::GameObject;
+
+namespace {
+
+constexpr const char* kStartTag = "PlayerStartPos";
+// The endless phase after the last authored stage draws from these slots.
+constexpr int kEndlessFirstSlot = 11;
+constexpr int kEndlessLastSlot = 16;
+// A new chapter every 25 slots (26, 51, 76, ...).
+constexpr int kChapterLength = 25;
+// Displayed numbers from which notifications are raised and interstitials asked for.
+constexpr int kNotificationStage = 4;
+constexpr int kInterstitialStage = 5;
+
+const engine::Vec3 kSkipButtonParked{186.f, -470.f, 0.f};
+const engine::Vec2 kSkipButtonShown{-160.f, -471.f};
+
+bool HasStartTagBelow(const engine::Transform& t) {
+    if (t.gameObject().CompareTag(kStartTag)) return true;
+    for (const engine::Transform* c : t.children())
+        if (HasStartTagBelow(*c)) return true;
+    return false;
+}
+
+}  // namespace
+
+void InGameManager::Reflect(engine::TypeBuilder<InGameManager>& t) {
+    t.ExecutionOrder(-200)
+        .Field("m_curGameState", &InGameManager::m_curGameState)
+        .Field("m_stageObj", &InGameManager::m_stageObj);
+    {
+        // A stage without a start point cannot be played: refuse the scene while it loads.
+        engine::FieldInfo& f = t.info().fields.back();
+        auto inner = f.load;
+        f.load = [inner](engine::Component& c, const engine::Json& j, engine::LoadContext& ctx) {
+            inner(c, j, ctx);
+            auto* self = static_cast<InGameManager*>(&c);
+            ctx.Defer([self] {
+                std::vector<std::string> missing = self->StagesWithoutStartPos();
+                if (missing.empty()) return;
+                std::string names;
+                for (const std::string& n : missing) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+                throw engine::LoadError("stage " + names + " has no object tagged \"" + kStartTag + "\"");
+            });
+        };
+    }
+    t.Field("m_stageNum", &InGameManager::m_stageNum)
+        .Field("m_realStageNum", &InGameManager::m_realStageNum)
+        .Field("m_curStage", &InGameManager::m_curStage)
+        .Field("m_stageText", &InGameManager::m_stageText)
+        .Field("m_skyboxMaterial", &InGameManager::m_skyboxMaterial)
+        .Field("m_fogMaterial", &InGameManager::m_fogMaterial)
+        .Field("m_fogMeshRdr", &InGameManager::m_fogMeshRdr)
+        .Field("m_flyParticleyEffect", &InGameManager::m_flyParticleyEffect)
+        .Field("m_imgChapter", &InGameManager::m_imgChapter)
+        .Field("m_sptChapter", &InGameManager::m_sptChapter)
+        .Field("m_newChapterObj", &InGameManager::m_newChapterObj)
+        .Field("m_objMainUi", &InGameManager::m_objMainUi)
+        .Field("m_objGameTitle", &InGameManager::m_objGameTitle)
+        .Field("m_touchToStartObj", &InGameManager::m_touchToStartObj)
+        .Field("m_retryButton", &InGameManager::m_retryButton)
+        .Field("m_rtfSkipButton", &InGameManager::m_rtfSkipButton)
+        .Field("m_isVibrateOn", &InGameManager::m_isVibrateOn)
+        .Field("m_isSoundOn", &InGameManager::m_isSoundOn)
+        .Field("m_isbgmSoundOn", &InGameManager::m_isbgmSoundOn)
+        .Field("m_adPrepare", &InGameManager::m_adPrepare)
+        .Field("m_resetSave", &InGameManager::m_resetSave)
+        .Field("m_totalIsCount", &InGameManager::m_totalIsCount)
+        .Field("m_totalRvCount", &InGameManager::m_totalRvCount)
+        .Field("isNotification", &InGameManager::isNotification)
+        .Method("ResetGame", &InGameManager::ResetGame)
+        .Method("FirstStageTut", &InGameManager::FirstStageTut)
+        .Method("GoNextStage", &InGameManager::GoNextStage)
+        .Method("NextStage", &InGameManager::NextStage)
+        .Method("GameFail", &InGameManager::GameFail)
+        .Method("SetSkipButton", &InGameManager::SetSkipButton)
+        .Method("InitNotification", &InGameManager::InitNotification)
+        .Method("ScheduleNotification", &InGameManager::ScheduleNotification)
+        .Method("CancelAllNotification", &InGameManager::CancelAllNotification)
+        .Method("LoadReview", &InGameManager::LoadReview)
+        .RoutineMethod("GameReady", &InGameManager::GameReady);
+}
+
+InGameManager::InGameManager() : m_delayTime0(0.5f) {}
+
+std::vector<std::string> InGameManager::StagesWithoutStartPos() const {
+    std::vector<std::string> missing;
+    for (const GameObject* stage : m_stageObj)
+        if (stage && !HasStartTagBelow(stage->transform())) missing.push_back(stage->name());
+    return missing;
+}
+
+void InGameManager::Awake() {
+    // Scene files are refused at load time; a scene built in code gets the same check here.
+    for (const std::string& name : StagesWithoutStartPos())
+        engine::log::Error("stage \"" + name + "\" has no object tagged \"" + kStartTag + "\"");
+    if (StageCount() < kEndlessLastSlot)
+        engine::log::Warning("InGameManager: " + std::to_string(StageCount()) +
+                             " stage objects; the endless phase needs slots up to " +
+                             std::to_string(kEndlessLastSlot) + " and draws only from those present");
+}
+
+void InGameManager::Start() {
+    if (!uniqueInstance) uniqueInstance = this;
+    if (m_resetSave) GamePrefs::DeleteAll();
+    GameSetting();
+    ButtonSetting();
+    ButtonGameResult();
+    ButtonTemp();
+    m_gameReadyCoroutine = StartCoroutine(GameReady());
+    m_realStageNum = GamePrefs::GetInt(PrefKeys::RealCurStage);
+    if (m_realStageNum >= kNotificationStage) isNotification = true;
+}
+
+void InGameManager::OnDestroy() {
+    if (uniqueInstance == this) uniqueInstance = nullptr;
+}
+
+void InGameManager::OnApplicationPause(bool) {}
+
+void InGameManager::OnApplicationQuit() {
+    GamePrefs::DeleteKey(PrefKeys::IsFirstEnter);
+    GamePrefs::DeleteKey(PrefKeys::AdIS);
+    GamePrefs::DeleteKey(PrefKeys::AdRV);
+    GamePrefs::DeleteKey(PrefKeys::AdBN);
+}
+
+void InGameManager::GameSetting() {
+    engine::World& w = engine::world();
+    w.app.vSyncCount = 0;
+    w.app.targetFrameRate = 60;
+    m_totalIsCount = GamePrefs::GetInt(PrefKeys::Total_IS_Count);
+    m_totalRvCount = GamePrefs::GetInt(PrefKeys::Total_RV_Count);
+    w.input.multiTouchEnabled = false;
+}
+
+void InGameManager::SetStageActive(int a_slot, bool a_active) {
+    if (a_slot < 1 || a_slot > StageCount()) return;
+    if (GameObject* stage = m_stageObj[std::size_t(a_slot - 1)]) stage->SetActive(a_active);
+}
+
+engine::Routine InGameManager::GameReady() {
+    m_curGameState = eGameState::Ready;
+    if (m_adPrepare && GamePrefs::GetInt(PrefKeys::AdIS) == 0) {
+        GamePrefs::SetInt(PrefKeys::AdIS, 1);
+        // The first interstitial load is requested here once the ad service is in.
+    }
+    co_await m_delayTime0;
+
+    const int firstTime = GamePrefs::GetInt(PrefKeys::IsItFirstTime);
+    m_stageNum = GamePrefs::GetInt(PrefKeys::CurStage);
+    m_realStageNum = GamePrefs::GetInt(PrefKeys::RealCurStage);
+    if (firstTime != 0) {
+        if (m_stageNum < 1 || m_stageNum > StageCount()) {
+            // A damaged or edited store: play slot 1 rather than index past the list.
+            engine::log::Warning("stored stage slot " + std::to_string(m_stageNum) + " is outside 1.." +
+                                 std::to_string(StageCount()) + "; starting on slot 1");
+            m_stageNum = 1;
+        }
+        for (GameObject* stage : m_stageObj)
+            if (stage) stage->SetActive(false);
+        SetStageActive(m_stageNum, true);
+    } else {
+        GamePrefs::SetInt(PrefKeys::IsItFirstTime, 1);
+        m_stageNum = 1;
+        m_realStageNum = 1;
+        SetStageActive(1, true);
+        for (int slot = 2; slot <= StageCount(); ++slot) SetStageActive(slot, false);
+        if (m_adPrepare) {
+            // The app-events service reports the clear of stage m_realStageNum - 1 here.
+        }
+    }
+
+    if (m_stageNum != 1 && (m_stageNum - 1) % kChapterLength == 0) {
+        PlayEffectSlot(2, false);
+        if (m_newChapterObj) m_newChapterObj->SetActive(true);
+    }
+    SetBackground(m_stageNum);
+
+    const std::string number = std::to_string(m_realStageNum);
+    for (engine::Text* text : m_stageText)
+        if (text) text->text = number;
+
+    GamePrefs::SetInt(PrefKeys::RealCurStage, m_realStageNum);
+    GamePrefs::SetInt(PrefKeys::CurStage, m_stageNum);
+    m_curStage = m_stageNum;
+
+    if (m_rtfSkipButton) m_rtfSkipButton->SetAnchoredPosition3D(kSkipButtonParked);
+
+    if (m_adPrepare && GamePrefs::GetInt(PrefKeys::AdRV) == 0) {
+        GamePrefs::SetInt(PrefKeys::AdRV, 1);
+        // The first rewarded-video load is requested here once the ad service is in.
+    }
+    ResetGame();
+    SetRetryButton(true);
+}
+
+void InGameManager::ResetGame() {
+    std::vector<ResetPos*> resets;
+    std::vector<ObstacleManager*> obstacles;
+    engine::Scene& scene = gameObject().scene();
+    scene.FindObjectsOfType(resets);
+    scene.FindObjectsOfType(obstacles);
+    for (ObstacleManager* o : obstacles) o->StopCoroute();
+    for (ResetPos* r : resets) r->ResetPosition();
+    if (m_adPrepare) {
+        m_realStageNum = GamePrefs::GetInt(PrefKeys::RealCurStage);
+        // The app-events service reports the try of m_realStageNum here, and from
+        // kInterstitialStage on the time-gated interstitial is asked for.
+    }
+}
+
+void InGameManager::SetTouchToStart(bool a_isActive) {
+    if (GamePrefs::GetInt(PrefKeys::IsFirstEnter) != 0) {
+        if (m_touchToStartObj) m_touchToStartObj->SetActive(false);
+        for (GameObject* o : m_objGameTitle)
+            if (o) o->SetActive(false);
+        if (m_objMainUi) m_objMainUi->SetActive(true);
+        FirstStageTut();
+    } else if (a_isActive) {
+        if (m_touchToStartObj) m_touchToStartObj->SetActive(true);
+        for (GameObject* o : m_objGameTitle)
+            if (o) o->SetActive(true);
+        if (m_objMainUi) m_objMainUi->SetActive(false);
+        GamePrefs::SetInt(PrefKeys::IsFirstEnter, 1);
+    }
+}
+
+void InGameManager::FirstStageTut() {
+    Ui_FirstStartPanel* panel = Ui_FirstStartPanel::uniqueInstance;
+    if (!panel) return;
+    if (m_realStageNum == 1) panel->TutMoving();
+    else panel->InactiveThisObj();
+}
+
+void InGameManager::GoNextStage() {
+    if (m_adPrepare) {
+        const int banner = GamePrefs::GetInt(PrefKeys::AdBN, 0);
+        // With the ad service in, 1 shows the loaded banner and 0 loads it first.
+        if (banner == 1) GamePrefs::SetInt(PrefKeys::AdBN, 2);
+        else if (banner == 0) GamePrefs::SetInt(PrefKeys::AdBN, 1);
+    }
+    if (Joystick::m_canvasGroup) Joystick::m_canvasGroup->alpha = 0.f;
+    if (m_adPrepare) {
+        // The app-events service reports the clear of m_realStageNum here.
+        NextStage();
+        // ... and from kInterstitialStage on the time-gated interstitial is asked for here.
+    } else {
+        NextStage();
+    }
+}
+
+void InGameManager::NextStage() {
+    m_stageNum = GamePrefs::GetInt(PrefKeys::CurStage);
+    m_realStageNum = GamePrefs::GetInt(PrefKeys::RealCurStage);
+    SetRetryButton(false);
+    SetStageActive(m_stageNum, false);
+
+    int next = m_stageNum + 1;
+    if (next > StageCount()) {
+        // Endless phase: any of the late slots, the same one possibly twice in a row. A list
+        // shorter than the range draws only from the slots it has.
+        int lo = std::min(kEndlessFirstSlot, StageCount());
+        int hi = std::min(kEndlessLastSlot, StageCount());
+        next = engine::world().random.Range(lo, hi + 1);
+    } else if (next < 1) {
+        next = 1;
+    }
+    m_stageNum = next;
+    SetStageActive(m_stageNum, true);
+
+    m_realStageNum += 1;
+    if (m_realStageNum >= kNotificationStage) isNotification = true;
+    GamePrefs::SetInt(PrefKeys::CurStage, m_stageNum);
+    GamePrefs::SetInt(PrefKeys::RealCurStage, m_realStageNum);
+    m_gameReadyCoroutine = StartCoroutine(GameReady());
+}
+
+void InGameManager::SetBackground(int a_stageNum) {
+    int index;
+    if (a_stageNum >= 1 && a_stageNum <= 25) index = 0;
+    else if (a_stageNum >= 26 && a_stageNum <= 50) index = 1;
+    else if (a_stageNum >= 51 && a_stageNum <= 75) index = 2;
+    else if (a_stageNum >= 76 && a_stageNum <= 100) index = 3;
+    else if (a_stageNum >= 101 && a_stageNum <= 125) index = 0;
+    else if (a_stageNum >= 126 && a_stageNum <= 150) index = 1;
+    else return;
+
+    const auto i = std::size_t(index);
+    if (i < m_skyboxMaterial.size()) engine::RenderSettings::Current().skybox = m_skyboxMaterial[i];
+    if (m_fogMeshRdr && i < m_fogMaterial.size()) m_fogMeshRdr->SetSharedMaterial(m_fogMaterial[i]);
+    if (m_flyParticleyEffect) {
+        if (index <= 1) m_flyParticleyEffect->Play();
+        else m_flyParticleyEffect->Stop();
+    }
+    if (m_imgChapter && i < m_sptChapter.size()) m_imgChapter->sprite = m_sptChapter[i];
+}
+
+void InGameManager::GameFail() {
+    if (PlayerManager::uniqueInstance) PlayerManager::uniqueInstance->PlayerDeath();
+}
+
+void InGameManager::SetRetryButton(bool a_isEnable) {
+    if (m_retryButton) m_retryButton->interactable = a_isEnable;
+}
+
+void InGameManager::SetSkipButton() {
+    if (!m_rtfSkipButton) return;
+    engine::RectTransform* rt = m_rtfSkipButton;
+    engine::DOTo([rt] { return rt->anchoredPosition(); }, [rt](engine::Vec2 v) { rt->SetAnchoredPosition(v); },
+                 kSkipButtonShown, 0.5f, rt);
+}
+
+void InGameManager::ButtonSetting() {}
+void InGameManager::ButtonGameResult() {}
+void InGameManager::ButtonTemp() {}
+
+void InGameManager::InitNotification() { isNotification = true; }
+void InGameManager::ScheduleNotification() {}
+void InGameManager::CancelAllNotification() {}
+void InGameManager::LoadReview() {}

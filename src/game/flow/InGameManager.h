@@ -1,0 +1,102 @@
+#pragma once
+// The central component of the game scene: the stage objects and which one is active, the game
+// state every moving part reads, the two stage counters and their persistence, the chapter look,
+// the stage ready routine and the title overlay.
+#include <string>
+#include <vector>
+
+#include "common/eGameState.h"
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+class GameObject;
+class Material;
+class MeshRenderer;
+class ParticleSystem;
+class Text;
+class Image;
+class Button;
+class RectTransform;
+}  // namespace engine
+
+class InGameManager : public engine::Component {
+public:
+    static void Reflect(engine::TypeBuilder<InGameManager>& t);
+
+    InGameManager();
+
+    static inline InGameManager* uniqueInstance = nullptr;
+    // The live game state, or None while there is no game manager.
+    static eGameState CurState() { return uniqueInstance ? uniqueInstance->m_curGameState : eGameState::None; }
+
+    eGameState m_curGameState = eGameState::Ready;
+    // Element i is the stage of slot i + 1.
+    std::vector<engine::GameObject*> m_stageObj;
+    int m_stageNum = 0;
+    int m_realStageNum = 0;
+    int m_curStage = 1;
+    std::vector<engine::Text*> m_stageText;
+    std::vector<engine::Material*> m_skyboxMaterial;
+    std::vector<engine::Material*> m_fogMaterial;
+    engine::MeshRenderer* m_fogMeshRdr = nullptr;
+    engine::ParticleSystem* m_flyParticleyEffect = nullptr;
+    engine::Image* m_imgChapter = nullptr;
+    std::vector<const engine::Sprite*> m_sptChapter;
+    engine::GameObject* m_newChapterObj = nullptr;
+    engine::GameObject* m_objMainUi = nullptr;
+    std::vector<engine::GameObject*> m_objGameTitle;
+    engine::GameObject* m_touchToStartObj = nullptr;
+    engine::Button* m_retryButton = nullptr;
+    engine::RectTransform* m_rtfSkipButton = nullptr;
+    bool m_isVibrateOn = true;
+    bool m_isSoundOn = true;
+    bool m_isbgmSoundOn = true;
+    bool m_adPrepare = false;
+    bool m_resetSave = false;
+    int m_totalIsCount = 0;
+    int m_totalRvCount = 0;
+    engine::Coroutine m_gameReadyCoroutine;
+    engine::WaitForSeconds m_delayTime0;
+    bool isNotification = false;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool a_paused) override;
+    void OnApplicationQuit() override;
+
+    void GameSetting();
+    engine::Routine GameReady();
+    void ResetGame();
+    void SetTouchToStart(bool a_isActive);
+    void FirstStageTut();
+    void GoNextStage();
+    void NextStage();
+    void SetBackground(int a_stageNum);
+    void GameFail();
+
+    // In-play interface: the retry button's input, the skip button's slide-in.
+    void SetRetryButton(bool a_isEnable);
+    void SetSkipButton();
+    // Button wiring, done once at start-up; filled in with the in-play buttons.
+    void ButtonSetting();
+    void ButtonGameResult();
+    void ButtonTemp();
+
+    void InitNotification();
+    void ScheduleNotification();
+    void CancelAllNotification();
+    void LoadReview();
+
+    // The stage objects that have no object tagged "PlayerStartPos" below them, by name; the
+    // scene is refused with these in its error (see Awake).
+    std::vector<std::string> StagesWithoutStartPos() const;
+
+private:
+    // Activates the object of a 1-based slot; out-of-range slots are skipped.
+    void SetStageActive(int a_slot, bool a_active);
+    int StageCount() const { return int(m_stageObj.size()); }
+};

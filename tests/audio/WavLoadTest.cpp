@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
+
+#include "WavBytes.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioClipLibrary.h"
+#include "engine/platform/Log.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path TempDir(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("stepback_audio_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+TEST(WavLoad, ReadsSamplesRateChannelsAndLength) {
+    WavSpec spec;
+    spec.channels = 2;
+    spec.rate = 22050;
+    spec.samples = Ramp(11025, 2);
+    spec.withListChunk = true;  // an odd chunk before the data must be skipped with its pad byte
+    std::string error;
+    auto clip = AudioClip::ParseWav(MakeWav(spec), "stereo", error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->frequency(), 22050);
+    EXPECT_EQ(clip->frames(), 11025u);
+    EXPECT_FLOAT_EQ(clip->length(), 0.5f);
+    EXPECT_EQ(clip->samples(), spec.samples);
+}
+
+TEST(WavLoad, AcceptsExtensiblePcm) {
+    WavSpec spec;
+    spec.extensible = true;
+    spec.samples = Ramp(100);
+    std::string error;
+    auto clip = AudioClip::ParseWav(MakeWav(spec), "ext", error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->frames(), 100u);
+}
+
+TEST(WavLoad, RejectsBrokenFilesWithAReason) {
+    WavSpec good;
+    good.samples = Ramp(400);
+    const std::vector<std::uint8_t> valid = MakeWav(good);
+    struct Case {
+        const char* what;
+        std::function<std::vector<std::uint8_t>()> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", [] { return std::vector<std::uint8_t>{}; }, "not a WAV file"},
+        {"garbage", [] { return std::vector<std::uint8_t>(64, 0x5A); }, "not a WAV file"},
+        {"cut in the samples", [&] { return std::vector<std::uint8_t>(valid.begin(), valid.end() - 101); },
+         "truncated"},
+        {"cut in the header", [&] { return std::vector<std::uint8_t>(valid.begin(), valid.begin() + 30); },
+         "truncated"},
+        {"8-bit", [] { WavSpec s; s.bits = 8; s.samples = Ramp(10); return MakeWav(s); }, "8 bits"},
+        {"float samples", [] { WavSpec s; s.formatTag = 3; s.samples = Ramp(10); return MakeWav(s); },
+         "expected PCM"},
+        {"no data chunk", [&] { return std::vector<std::uint8_t>(valid.begin(), valid.begin() + 36); },
+         "no \"data\" chunk"},
+        {"half a frame", [] {
+             WavSpec s; s.channels = 2; s.samples = Ramp(10, 2); s.samples.pop_back(); return MakeWav(s); },
+         "partial frame"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto clip = AudioClip::ParseWav(c.bytes(), "bad", error);
+        EXPECT_FALSE(clip) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(WavLoad, FileErrorsNameTheFile) {
+    const fs::path dir = TempDir("files");
+    WavSpec spec;
+    spec.samples = Ramp(400);
+    auto bytes = MakeWav(spec);
+    bytes.resize(bytes.size() - 50);
+    WriteFile((dir / "cut.wav").string(), bytes);
+    std::string error;
+    EXPECT_FALSE(AudioClip::LoadWavFile((dir / "cut.wav").string(), error));
+    EXPECT_NE(error.find("cut.wav"), std::string::npos) << error;
+    EXPECT_NE(error.find("truncated"), std::string::npos) << error;
+    EXPECT_FALSE(AudioClip::LoadWavFile((dir / "missing.wav").string(), error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+    fs::remove_all(dir);
+}
+
+class ClipLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = TempDir("library");
+        WavSpec spec;
+        spec.samples = Ramp(800);  // 0.1 s at 8 kHz
+        WriteFile((dir / "effect_Fail.wav").string(), MakeWav(spec));
+        WriteFile((dir / "broken.wav").string(), {'R', 'I', 'F', 'F'});
+        WriteFile((dir / "manifest.json").string(),
+                  std::vector<std::uint8_t>(manifest.begin(), manifest.end()));
+        std::string error;
+        ASSERT_TRUE(AudioClipLibrary::Get().SetDirectory(dir.string(), &error)) << error;
+    }
+    void TearDown() override {
+        AudioClipLibrary::Get().Clear();
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+    std::string manifest = R"({"effects": [{"id": 11, "name": "Fail", "file": "effect_Fail.wav"}],
+                               "music": {"name": "main", "file": "music_main.wav"}})";
+};
+
+TEST_F(ClipLibraryTest, ManifestNameAndFileNamesGiveTheSameClip) {
+    AudioClipLibrary& lib = AudioClipLibrary::Get();
+    AudioClip* byManifest = lib.Find("Fail");
+    ASSERT_NE(byManifest, nullptr);
+    EXPECT_EQ(lib.Find("effect_Fail"), byManifest);
+    EXPECT_EQ(lib.Find("effect_Fail.wav"), byManifest);
+    EXPECT_EQ(byManifest->name(), "effect_Fail");
+    EXPECT_NEAR(byManifest->length(), 0.1f, 1e-6f);
+    EXPECT_EQ(lib.manifestNames(), (std::vector<std::string>{"Fail", "main"}));
+}
+
+TEST_F(ClipLibraryTest, UnknownOrBrokenClipsAreLoggedOnceWithTheirName) {
+    log::Capture capture;
+    AudioClipLibrary& lib = AudioClipLibrary::Get();
+    EXPECT_EQ(lib.Find("main"), nullptr);  // listed but its file is missing
+    EXPECT_EQ(lib.Find("broken"), nullptr);
+    EXPECT_EQ(lib.Find("broken"), nullptr);
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "audio clip \"main\""));
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "broken.wav"));
+    int brokenLines = 0;
+    for (auto& l : capture.Lines()) brokenLines += l.text.find("\"broken\"") != std::string::npos;
+    EXPECT_EQ(brokenLines, 1);
+}
+
+TEST_F(ClipLibraryTest, BadManifestIsReported) {
+    WriteFile((dir / "manifest.json").string(), {'{', '"', 'x'});
+    log::Capture capture;
+    std::string error;
+    EXPECT_FALSE(AudioClipLibrary::Get().SetDirectory(dir.string(), &error));
+    EXPECT_NE(error.find("manifest.json"), std::string::npos) << error;
+    EXPECT_NE(AudioClipLibrary::Get().Find("effect_Fail"), nullptr) << "file names still work";
+}
+
+namespace {
+struct StubContext : LoadContext {
+    AudioClip* asset = nullptr;
+    GameObject* FindObject(std::string_view) override { return nullptr; }
+    void Defer(std::function<void()> fix) override { fix(); }
+    void* FindAsset(std::string_view kind, std::string_view) override { return kind == "clip" ? asset : nullptr; }
+};
+}  // namespace
+
+TEST_F(ClipLibraryTest, ClipFieldsLoadByNameThroughTheLoaderThenTheLibrary) {
+    StubContext ctx;
+    AudioClip* v = nullptr;
+    FieldCodec<AudioClip*>::Load(Json("Fail"), v, ctx);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(FieldCodec<AudioClip*>::Save(v), Json("effect_Fail"));
+
+    AudioClip own("own", 1, 8000, Ramp(10));
+    ctx.asset = &own;
+    FieldCodec<AudioClip*>::Load(Json("anything"), v, ctx);
+    EXPECT_EQ(v, &own);
+    ctx.asset = nullptr;
+
+    FieldCodec<AudioClip*>::Load(Json(nullptr), v, ctx);
+    EXPECT_EQ(v, nullptr);
+    try {
+        FieldCodec<AudioClip*>::Load(Json("Nope"), v, ctx);
+        FAIL() << "an unknown clip must be rejected";
+    } catch (const LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"Nope\""), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(FieldCodec<AudioClip*>::Load(Json(3), v, ctx), LoadError);
+}
