@@ -96,6 +96,7 @@ BENCHMARK(BM_Routine_Resume10k)->Unit(benchmark::kMicrosecond);
 // restarting every 0.1 s: heap allocations per frame once the pools have grown.
 void BM_SteadyFrame_Allocations(benchmark::State& state) {
     engine::log::SetStderr(false);
+    const std::uint64_t start = AllocCount();
     engine::World w;
     MakeTweens(w, 1000, true);
     for (int i = 0; i < 1000; ++i) w.scene().CreateObject("C").AddComponent<Chain>();
@@ -103,6 +104,7 @@ void BM_SteadyFrame_Allocations(benchmark::State& state) {
     const std::uint64_t before = AllocCount();
     for (auto _ : state) w.Tick(kFrame);
     const std::uint64_t allocations = AllocCount() - before;
+    state.counters["setup_allocs"] = double(before - start);  // shows the counter is live
     state.counters["allocs_per_frame"] =
         double(allocations) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["tweens"] = double(engine::DOActiveCount());

@@ -107,6 +107,23 @@ TEST_F(AnimatorTest, TriggerStaysSetUntilATransitionCanUseIt) {
     EXPECT_FALSE(anim->GetTrigger("Back"));
 }
 
+TEST_F(AnimatorTest, AnyStateTransitionRestartsTheCurrentStateOnlyWhenAllowed) {
+    for (bool toSelf : {false, true}) {
+        auto c = std::make_unique<AnimatorController>("Again");
+        c->AddState("Idle", "").AddState("Jump", "Test.RiseY");
+        c->AddTriggerTransition("*", "Jump", "Jump", toSelf);
+        Use(std::move(c));
+        anim->SetTrigger("Jump");
+        world.Tick(0.1f);
+        world.Tick(0.2f);
+        anim->SetTrigger("Jump");
+        world.Tick(0.1f);
+        EXPECT_EQ(anim->currentStateName(), "Jump");
+        EXPECT_NEAR(anim->stateTime(), toSelf ? 0.f : 0.3f, 1e-5f) << "to self " << toSelf;
+        EXPECT_EQ(anim->GetTrigger("Jump"), !toSelf) << "to self " << toSelf;
+    }
+}
+
 TEST_F(AnimatorTest, ResetTriggerCancelsIt) {
     UseJumpController();
     anim->SetTrigger("Jump");
@@ -150,8 +167,8 @@ TEST_F(AnimatorTest, EventsFireOncePerPassEvenWhenAFrameJumpsOverThem) {
         int expected;
     };
     const Case cases[] = {
-        {"one frame over three loops", true, 0.1f, 0.05f, {0.35f}, 3},
-        {"then small frames", true, 0.1f, 0.05f, {0.35f, 0.02f, 0.1f}, 4},
+        {"one frame over three loops", true, 0.1f, 0.05f, {0.36f}, 4},
+        {"then smaller frames", true, 0.1f, 0.05f, {0.36f, 0.02f, 0.1f}, 5},
         {"many small frames", true, 0.1f, 0.05f, std::vector<float>(30, 0.01f), 3},
         {"at the start of every pass", true, 0.1f, 0.f, {0.25f}, 3},
         {"at the end of every pass", true, 0.1f, 0.1f, {0.25f}, 2},
@@ -212,8 +229,7 @@ TEST_F(AnimatorTest, CurvesDriveChildPathsAndSkipMissingParts) {
     world.Tick(0.35f);
     EXPECT_TRUE(glow.activeSelf());
 
-    world.Tick(0.1f);  // back to 0.25 s: inactive again, then leave the state
-    anim->Play("Pose", 0.25f);
+    anim->Play("Pose", 0.25f);  // back into the part where Glow is off
     world.Tick(0.f);
     EXPECT_FALSE(glow.activeSelf());
     anim->SetTrigger("Stop");

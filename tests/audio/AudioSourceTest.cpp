@@ -124,9 +124,11 @@ TEST_F(AudioSourceTest, PlayDelayedWaitsThenStartsWithTheRemainder) {
     EXPECT_TRUE(source->isPlaying());
     world.Tick(0.3f);
     EXPECT_EQ(source->time(), 0.f);
+    EXPECT_NEAR(source->delayLeft(), 0.1f, 1e-5f);
     EXPECT_EQ(audio.BackendHandleOf(source->voice()), -1) << "nothing sounds during the delay";
     world.Tick(0.2f);
     EXPECT_NEAR(source->time(), 0.1f, 1e-5f);
+    EXPECT_EQ(source->delayLeft(), 0.f);
     EXPECT_TRUE(backend().IsSounding(audio.BackendHandleOf(source->voice())));
 }
 

@@ -220,3 +220,25 @@ TEST_F(LifecycleTest, AsyncLoadWaitsForActivation) {
     EXPECT_TRUE(op.isDone());
     EXPECT_NE(world.scene().Find("Loaded7"), nullptr);
 }
+
+TEST_F(LifecycleTest, ASystemAddedDuringAPhaseJoinsAfterItSafely) {
+    struct Late : Subsystem {
+        int updates = 0;
+        void OnPostUpdate() override { ++updates; }
+    };
+    struct Adder : Subsystem {
+        World* w;
+        explicit Adder(World& world) : w(&world) {}
+        void OnPreUpdate() override {
+            // Many systems are created on first use, possibly from inside another system's phase.
+            for (int i = 0; i < 64 && !w->GetSubsystem<Late>(); ++i) w->AddSubsystem<Late>();
+        }
+    };
+    world.AddSubsystem<Adder>(world);
+    world.Tick(0.016f);
+    Late* late = world.GetSubsystem<Late>();
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->updates, 1) << "joins at the next phase of the same frame";
+    world.Tick(0.016f);
+    EXPECT_EQ(late->updates, 2);
+}

@@ -15,7 +15,7 @@ using uitest::UiFixture;
 namespace {
 
 class EventTest : public UiFixture {
-protected:
+public:  // the case tables' set-up functions reach in through a reference
     EventProbe& Probe(GameObject& o) {
         auto* p = o.AddComponent<EventProbe>();
         p->log = &log;

@@ -12,6 +12,7 @@ namespace {
 // Exposes the protected state a game's subclass works with.
 struct TestStick : JoystickBase {
     Vec2 rawInput() const { return input; }
+    void SetSceneValues(float range, float dead) { handleRange = range; deadZone = dead; }
     Canvas* foundCanvas() const { return canvas; }
 };
 
@@ -69,12 +70,11 @@ TEST_F(JoystickTest, InputFollowsThePressWithDeadZoneAndRim) {
     const Case cases[] = {
         {"inside the radius", 1.f, 0.f, {0.5f, -0.25f}, {0.5f, -0.25f}},
         {"inside the dead zone", 1.f, 0.3f, {0.2f, 0.1f}, {0.f, 0.f}},
-        {"exactly on the dead zone counts as inside", 1.f, 0.3f, {0.f, 0.3f}, {0.f, 0.f}},
-        {"just past the dead zone", 1.f, 0.3f, {0.f, 0.31f}, {0.f, 0.31f}},
+        {"exactly on the dead zone counts as inside", 1.f, 0.25f, {0.f, 0.25f}, {0.f, 0.f}},
+        {"just past the dead zone", 1.f, 0.25f, {0.f, 0.26f}, {0.f, 0.26f}},
         {"beyond the rim is cut to length 1", 1.f, 0.f, {3.f, 0.f}, {1.f, 0.f}},
         {"beyond the rim diagonally", 1.f, 0.f, {2.f, 2.f}, {d, d}},
         {"handle range does not change the input", 0.5f, 0.f, {3.f, 0.f}, {1.f, 0.f}},
-        {"negative settings are taken as their size", -0.5f, -0.3f, {0.2f, 0.f}, {0.f, 0.f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,6 +91,18 @@ TEST_F(JoystickTest, InputFollowsThePressWithDeadZoneAndRim) {
         EXPECT_EQ(stick->Direction(), Vec2(0.f));
         EXPECT_EQ(knob->anchoredPosition(), Vec2(0.f));
     }
+}
+
+TEST_F(JoystickTest, NegativeSceneValuesAreTakenAsTheirSize) {
+    stick->SetSceneValues(-0.5f, -0.3f);
+    Frame();
+    EXPECT_EQ(stick->HandleRange(), 0.5f);
+    EXPECT_EQ(stick->DeadZone(), 0.3f);
+    PressAt({0.2f, 0.f});
+    EXPECT_EQ(stick->Direction(), Vec2(0.f)) << "inside the dead zone of 0.3";
+    Up(centre);
+    PressAt({2.f, 0.f});
+    EXPECT_NEAR(knob->anchoredPosition().x, 50.f, 1e-3f) << "the knob stops at half the radius";
 }
 
 TEST_F(JoystickTest, DraggingUpdatesTheInputUntilRelease) {

@@ -58,10 +58,9 @@ AnimationProperties::Binding AnimationProperties::Resolve(std::string_view name)
 bool AnimationProperties::IsValidName(std::string_view name) {
     Binding b;
     if (TransformProperty(name, b) || name == "active") return true;
+    // Anything else is "Type.field", the type named as registered (capitalised).
     const auto dot = name.find('.');
-    return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size() &&
-           name.substr(0, dot) != "localPosition" && name.substr(0, dot) != "localEulerAngles" &&
-           name.substr(0, dot) != "localScale";
+    return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size() && name[0] >= 'A' && name[0] <= 'Z';
 }
 
 }  // namespace engine

@@ -33,7 +33,8 @@ public:
         int axis = 0;  // 0 x, 1 y, 2 z (transform kinds)
     };
     static Binding Resolve(std::string_view name);
-    // Whether `name` can name a property: a built-in, or "Type.field" left to a registered setter.
+    // Whether `name` can name a property: a built-in, or "Type.field" (a capitalised type name)
+    // left to a registered setter.
     static bool IsValidName(std::string_view name);
 };
 

@@ -71,6 +71,11 @@ float AudioSource::time() const {
     return a ? a->PositionOf(main_) : 0.f;
 }
 
+float AudioSource::delayLeft() const {
+    const AudioSystem* a = System();
+    return a ? a->DelayOf(main_) : 0.f;
+}
+
 void AudioSource::OnEnable() {
     if (playOnAwake && clip) Play();
 }

@@ -35,6 +35,7 @@ public:
     bool isPlaying() const;
     bool isPaused() const;
     float time() const;  // seconds into the clip of the last Play; 0 when stopped or finished
+    float delayLeft() const;  // real seconds before a PlayDelayed clip starts; 0 once it has
     AudioSystem::VoiceId voice() const { return main_; }  // the clip's voice (0: never played)
 
     void OnEnable() override;

@@ -157,6 +157,11 @@ float AudioSystem::PositionOf(VoiceId id) const {
     return v ? float(v->position) : 0.f;
 }
 
+float AudioSystem::DelayOf(VoiceId id) const {
+    const Voice* v = FindVoice(id);
+    return v ? float(v->delay) : 0.f;
+}
+
 int AudioSystem::BackendHandleOf(VoiceId id) const {
     const Voice* v = FindVoice(id);
     return v ? v->handle : -1;

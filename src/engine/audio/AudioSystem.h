@@ -59,6 +59,7 @@ public:
     bool IsLive(VoiceId voice) const;
     bool IsPaused(VoiceId voice) const;
     float PositionOf(VoiceId voice) const;           // seconds into the clip; 0 when gone
+    float DelayOf(VoiceId voice) const;              // seconds before it starts; 0 when started or gone
     int BackendHandleOf(VoiceId voice) const;        // -1 while delayed or when inaudible
     std::size_t voiceCount() const { return voices_.size(); }
 

@@ -33,6 +33,7 @@ World::~World() {
     for (auto& l : loads_)
         if (l->future.valid()) l->future.wait();
     scene_.reset();  // components let go of their systems before the systems go
+    MergeAddedSubsystems();
     subsystems_.clear();
     if (g_current == this) g_current = previous_;
 }
@@ -48,16 +49,36 @@ void World::MakeCurrent() {
 }
 
 void World::AddSubsystem(std::unique_ptr<Subsystem> s) {
+    if (phaseDepth_ > 0) {
+        addedDuringPhase_.push_back(std::move(s));
+        return;
+    }
     subsystems_.push_back(std::move(s));
     std::stable_sort(subsystems_.begin(), subsystems_.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });
 }
 
+void World::MergeAddedSubsystems() {
+    if (phaseDepth_ > 0 || addedDuringPhase_.empty()) return;
+    std::vector<std::unique_ptr<Subsystem>> added;
+    added.swap(addedDuringPhase_);
+    for (auto& s : added) AddSubsystem(std::move(s));
+}
+
+template <class Fn> void World::ForEachSubsystem(Fn&& fn) {
+    ++phaseDepth_;
+    for (std::size_t i = 0; i < subsystems_.size(); ++i) fn(*subsystems_[i]);
+    --phaseDepth_;
+    MergeAddedSubsystems();
+}
+
 void World::NotifyDestroyed(Component& c) {
-    for (auto& s : subsystems_) s->OnComponentDestroyed(c);
+    ForEachSubsystem([&](Subsystem& s) { s.OnComponentDestroyed(c); });
+    for (auto& s : addedDuringPhase_) s->OnComponentDestroyed(c);
 }
 void World::NotifyDestroyed(GameObject& o) {
-    for (auto& s : subsystems_) s->OnObjectDestroyed(o);
+    ForEachSubsystem([&](Subsystem& s) { s.OnObjectDestroyed(o); });
+    for (auto& s : addedDuringPhase_) s->OnObjectDestroyed(o);
 }
 
 void World::Tick(float dt) {
@@ -82,20 +103,20 @@ void World::Tick(float dt) {
             time.deltaTime = time.fixedDeltaTime;
             time.fixedTime += time.fixedDeltaTime;
             scene_->FixedUpdateAll();
-            for (auto& s : subsystems_) s->OnFixedStep(time.fixedDeltaTime);
+            ForEachSubsystem([&](Subsystem& s) { s.OnFixedStep(time.fixedDeltaTime); });
             time.inFixedStep = false;
             time.deltaTime = frameDelta;
         }
     }
 
-    for (auto& s : subsystems_) s->OnPreUpdate();
+    ForEachSubsystem([](Subsystem& s) { s.OnPreUpdate(); });
     scene_->RunPendingStarts();
     scene_->UpdateAll();
-    for (auto& s : subsystems_) s->OnPostUpdate();
+    ForEachSubsystem([](Subsystem& s) { s.OnPostUpdate(); });
     routines_.Resume();
     scene_->LateUpdateAll();
-    for (auto& s : subsystems_) s->OnPostLateUpdate();
-    for (auto& s : subsystems_) s->OnRender();
+    ForEachSubsystem([](Subsystem& s) { s.OnPostLateUpdate(); });
+    ForEachSubsystem([](Subsystem& s) { s.OnRender(); });
     scene_->ProcessDestroys();
     FinishPendingLoads();
     ++time.frameCount;

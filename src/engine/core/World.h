@@ -92,6 +92,7 @@ public:
     void AddSubsystem(std::unique_ptr<Subsystem> s);
     template <class S> S* GetSubsystem() const {
         for (auto& s : subsystems_) if (auto* t = dynamic_cast<S*>(s.get())) return t;
+        for (auto& s : addedDuringPhase_) if (auto* t = dynamic_cast<S*>(s.get())) return t;
         return nullptr;
     }
     const std::vector<std::unique_ptr<Subsystem>>& subsystems() const { return subsystems_; }
@@ -130,6 +131,12 @@ private:
     std::unique_ptr<Scene> scene_;
     RoutineScheduler routines_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    // Systems added while a phase walks the list (a tween made in a click handler creates the
+    // tween system): they join between phases.
+    std::vector<std::unique_ptr<Subsystem>> addedDuringPhase_;
+    int phaseDepth_ = 0;
+    template <class Fn> void ForEachSubsystem(Fn&& fn);
+    void MergeAddedSubsystems();
     SceneSource sceneSource_;
     std::vector<std::unique_ptr<PendingLoad>> loads_;
     std::string pendingSceneName_;

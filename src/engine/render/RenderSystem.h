@@ -23,8 +23,9 @@ class Renderer;
 class Texture;
 class FrameRenderer;
 
-// A world-space line of the debug view.
-struct DebugLine {
+// A world-space line of the debug view. (Physics keeps its own DebugLine list; the application
+// copies it into these, so the renderer does not depend on physics.)
+struct DebugViewLine {
     Vec3 from{0.f}, to{0.f};
     Color color{1.f};
 };
@@ -55,9 +56,12 @@ public:
     void RemoveOverlaySource(OverlaySource* source);
 
     // Debug view (F3 in the window): lines from the installed source, drawn over the scene.
-    using DebugLineSource = std::function<void(std::vector<DebugLine>& out)>;
+    using DebugLineSource = std::function<void(std::vector<DebugViewLine>& out)>;
     void SetDebugLineSource(DebugLineSource source) { debugSource_ = std::move(source); }
-    bool debugView = false;
+    bool debugView() const { return debugView_; }
+    void SetDebugView(bool on);
+    // Told of every change (the application switches the physics line collection with it).
+    void SetDebugViewListener(std::function<void(bool)> listener) { debugListener_ = std::move(listener); }
 
     // The last drawn frame, read back now (call after Tick, before the buffers are swapped).
     // False without GL. Rows bottom to top, as in Texture.
@@ -93,6 +97,8 @@ private:
     std::vector<Light*> lights_;
     std::vector<OverlaySource*> overlay_;
     DebugLineSource debugSource_;
+    std::function<void(bool)> debugListener_;
+    bool debugView_ = false;
     std::string screenshotPath_;
     std::unique_ptr<FrameRenderer> frame_;
     std::uint64_t framesDrawn_ = 0;

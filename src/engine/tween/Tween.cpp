@@ -71,7 +71,7 @@ Tween& Tween::SetAutoKill(bool autoKill) {
 }
 
 Tween& Tween::SetTarget(const void* target) {
-    if (TweenRecord* r = Record(id_)) r->target = target;
+    if (TweenRecord* r = Record(id_)) Manager()->SetTargets(id_, target, r->owner);
     return *this;
 }
 

@@ -10,7 +10,8 @@
 //
 // Playback rules:
 //  - A tween that names no ease uses Ease::OutQuad; a sequence's own timeline is linear.
-//  - A tween made during a frame's tween pass (in a callback) first moves in the next frame.
+//  - A tween made before the frame's tween pass (in Update, say) moves by that frame's delta
+//    in the same frame; one made during the pass (in a callback) first moves in the next frame.
 //  - Start values are read when the tween starts, on its first update after the delay, right
 //    after OnStart runs (so OnStart may place the target where the tween should start from).
 //    From() instead reads the current value at once, makes it the end and jumps to the start.
@@ -20,7 +21,8 @@
 //    the last; then the tween is gone unless SetAutoKill(false).
 //  - Kill(false) stops where it is with no callbacks; Kill(true) jumps to the end value
 //    (an endless tween: the end of its current forward loop) and runs OnComplete once.
-//    OnKill runs whenever the tween goes (killed or finished), except when its target died.
+//    OnKill runs whenever the tween goes (killed or finished), except when its target died
+//    or when it goes with its sequence.
 //  - A tween whose transform, object or component target is destroyed is killed silently.
 //  - Once appended to a sequence a tween belongs to it: its delay becomes its offset, endless
 //    loops play once, and Kill/Pause/Play on it (or DOKill of its target) leave it alone.

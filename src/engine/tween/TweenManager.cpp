@@ -227,6 +227,8 @@ void TweenManager::Retire(std::uint32_t index) {
     if (!r.inUse) return;
     r.inUse = false;
     ++r.generation;
+    Unlink(index, 0);
+    Unlink(index, 1);
     if (r.generation == 0) r.generation = 1;
     if (r.parent == TweenRecord::kNone) --liveRoots_;
     retired_.push_back(index);
@@ -833,20 +835,58 @@ int TweenManager::KillAll(bool complete) {
     return count;
 }
 
+void TweenManager::SetTargets(std::uint64_t id, const void* target, GameObject* owner) {
+    TweenRecord* r = Resolve(id);
+    if (!r) return;
+    const std::uint32_t index = std::uint32_t(id & 0xffffffffu) - 1;
+    Unlink(index, 0);
+    Unlink(index, 1);
+    r->target = target;
+    r->owner = owner;
+    Link(index, 0, target);
+    Link(index, 1, static_cast<const void*>(owner) == target ? nullptr : owner);
+}
+
+void TweenManager::Link(std::uint32_t index, int slot, const void* key) {
+    TweenRecord& r = Rec(index);
+    r.linkKey[slot] = key;
+    if (!key) return;
+    const std::uint32_t node = index * 2 + std::uint32_t(slot);
+    const std::uint32_t head = targets_.Find(key);
+    r.linkNext[slot] = head;
+    r.linkPrev[slot] = TweenRecord::kNone;
+    if (head != TweenRecord::kNone) Rec(head >> 1).linkPrev[head & 1] = node;
+    targets_.Set(key, node);
+}
+
+void TweenManager::Unlink(std::uint32_t index, int slot) {
+    TweenRecord& r = Rec(index);
+    const void* key = r.linkKey[slot];
+    if (!key) return;
+    const std::uint32_t next = r.linkNext[slot], prev = r.linkPrev[slot];
+    if (prev != TweenRecord::kNone) Rec(prev >> 1).linkNext[prev & 1] = next;
+    else if (next != TweenRecord::kNone) targets_.Set(key, next);
+    else targets_.Erase(key);
+    if (next != TweenRecord::kNone) Rec(next >> 1).linkPrev[next & 1] = prev;
+    r.linkKey[slot] = nullptr;
+    r.linkNext[slot] = r.linkPrev[slot] = TweenRecord::kNone;
+}
+
 // A tween whose target is gone stops at once and runs nothing; a nested one takes its whole
 // sequence down, since the sequence's callbacks usually belong to the same object.
-void TweenManager::KillDestroyed(const void* a, const void* b, const void* owner) {
-    if (liveRoots_ == 0) return;
-    for (std::uint32_t i = 0; i < used_; ++i) {
-        const TweenRecord& r = Rec(i);
-        if (!r.inUse) continue;
-        bool hit = (a && r.target == a) || (b && r.target == b) || (owner && r.owner == owner);
-        if (hit) KillIndex(RootOf(i), false);
+void TweenManager::KillDestroyed(const void* key) {
+    for (std::uint32_t node; (node = targets_.Find(key)) != TweenRecord::kNone;) {
+        const std::uint32_t root = RootOf(node >> 1);
+        if (Rec(root).inUse) KillIndex(root, false);
+        else Unlink(node >> 1, int(node & 1));  // cannot happen; keeps the loop finite regardless
     }
 }
 
-void TweenManager::OnComponentDestroyed(Component& c) { KillDestroyed(&c, nullptr, nullptr); }
+void TweenManager::OnComponentDestroyed(Component& c) { KillDestroyed(&c); }
 
-void TweenManager::OnObjectDestroyed(GameObject& o) { KillDestroyed(&o, &o.transform(), &o); }
+void TweenManager::OnObjectDestroyed(GameObject& o) {
+    KillDestroyed(&o);
+    KillDestroyed(&o.transform());
+}
 
 }  // namespace engine

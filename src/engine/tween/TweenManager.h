@@ -9,6 +9,7 @@
 
 #include "engine/core/World.h"
 #include "engine/tween/Tween.h"
+#include "engine/tween/TweenTargetIndex.h"
 
 namespace engine {
 
@@ -40,6 +41,8 @@ public:
     const TweenRecord* Resolve(std::uint64_t id) const;
     // Reads the current value of a freshly made tween's target (for From()).
     void Read(TweenRecord& r, float* out);
+    // Names what Kill(target) and destruction match; `owner` is the object of a transform target.
+    void SetTargets(std::uint64_t id, const void* target, GameObject* owner);
     void Write(TweenRecord& r, const float* v);
 
     void Kill(std::uint64_t id, bool complete);
@@ -80,7 +83,9 @@ private:
     void Retire(std::uint32_t index);
     // Runs one callback of a record safely: the callback may kill or create tweens.
     bool Call(std::uint32_t index, std::function<void()> TweenRecord::*fn);
-    void KillDestroyed(const void* a, const void* b, const void* owner);
+    void KillDestroyed(const void* key);
+    void Link(std::uint32_t index, int slot, const void* key);
+    void Unlink(std::uint32_t index, int slot);
     void Recycle();
 
     World* world_;
@@ -90,6 +95,7 @@ private:
     std::vector<std::uint32_t> free_;
     std::vector<std::uint32_t> retired_;  // dead, still listed in active_ or holding callbacks
     std::vector<std::uint32_t> active_;   // root tweens in creation order
+    TweenTargetIndex targets_;            // target or owner -> its tweens
     int liveRoots_ = 0;
     int userDepth_ = 0;                   // > 0 while a callback, getter or setter runs
     int busy_ = 0;                        // > 0 while a pass walks active_

@@ -47,13 +47,11 @@ struct TweenRecord {
     using CustomAccess =
         std::variant<std::monostate, Access<float>, Access<Vec2>, Access<Vec3>, Access<Vec4>>;
 
-    // Identity.
+    // Fields read on every update come first, so one update touches few cache lines.
     std::uint32_t generation = 1;
     std::uint32_t parent = kNone;  // owning sequence once appended
     bool inUse = false;
     bool isSequence = false;
-
-    // State.
     bool playing = true;
     bool started = false;       // OnStart ran and start values are known
     bool startCaptured = false; // From() fixed the start value already
@@ -61,34 +59,37 @@ struct TweenRecord {
     bool relative = false;
     bool unscaled = false;
     bool autoKill = true;
-
-    // Timing.
     Ease ease = Ease::OutQuad;
     LoopType loopType = LoopType::Restart;
-    int loops = 1;             // -1: endless
-    int completedLoops = 0;
-    double duration = 0.0;     // one loop (a sequence: its timeline)
-    float delay = 0.f;
-    double elapsed = 0.0;      // root tweens: seconds since creation, delay included
-    double position = 0.0;     // seconds into the current loop
-
-    // Target.
-    const void* target = nullptr;
-    GameObject* owner = nullptr;
-    Transform* transform = nullptr;
     TweenProp prop = TweenProp::None;
     std::uint8_t components = 0;
     std::uint8_t axis = 0;
+    int loops = 1;             // -1: endless
+    int completedLoops = 0;
+    float delay = 0.f;
+    double duration = 0.0;     // one loop (a sequence: its timeline)
+    double elapsed = 0.0;      // root tweens: seconds since creation, delay included
+    double position = 0.0;     // seconds into the current loop
+    Transform* transform = nullptr;
 
-    // Values: start, end (as given, then absolute), change = end - start, and per-kind extras
+    // Values: start, change = end - start, end (as given, then absolute), and per-kind extras
     // (look-at point and up; shake strength, vibrato, randomness, seed; punch, vibrato, elasticity).
     float from[4]{};
-    float to[4]{};
     float change[4]{};
+    std::function<void()> onUpdate, onStepComplete, onComplete, onStart, onKill;
+    float to[4]{};
     float aux[8]{};
-    CustomAccess custom;
 
-    std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
+    // Target: what Kill(target) matches, and the object whose destruction ends the tween.
+    const void* target = nullptr;
+    GameObject* owner = nullptr;
+    // Membership in the per-target lists (slot 0: target, slot 1: owner); a node is
+    // index * 2 + slot.
+    const void* linkKey[2]{};
+    std::uint32_t linkNext[2]{kNone, kNone};
+    std::uint32_t linkPrev[2]{kNone, kNone};
+
+    CustomAccess custom;
 
     // Sequences: items sorted by start time.
     std::vector<SequenceItem> items;

@@ -29,8 +29,7 @@ Tween OnTransform(TweenProp prop, Transform& t, const float* end, int components
     std::uint64_t id;
     TweenRecord& r = Fresh(m, id, prop, components, duration);
     r.transform = &t;
-    r.target = &t;
-    r.owner = &t.gameObject();
+    m.SetTargets(id, &t, &t.gameObject());
     r.axis = std::uint8_t(axis);
     std::copy(end, end + components, r.to);
     return TweenManager::MakeHandle(id);
@@ -49,7 +48,7 @@ Tween Custom(std::function<T()> get, std::function<void(T)> set, const float* en
     TweenRecord& r = Fresh(m, id, TweenProp::Custom, components, duration);
     r.custom.template emplace<TweenRecord::Access<T>>(
         TweenRecord::Access<T>{std::move(get), std::move(set)});
-    r.target = target;
+    m.SetTargets(id, target, nullptr);
     std::copy(end, end + components, r.to);
     return TweenManager::MakeHandle(id);
 }

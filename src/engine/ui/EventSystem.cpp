@@ -43,7 +43,7 @@ EventSystem::RaycastResult EventSystem::RaycastTree(Vec2 screen) const {
     const auto& items = tree_.items();
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (!it->graphic->raycastTarget || !it->group.blocksRaycasts) continue;
-        if (it->graphic->Raycast(screen)) return {&it->graphic->gameObject(), it->group.interactable};
+        if (it->graphic->Raycast(screen, it->rect)) return {&it->graphic->gameObject(), it->group.interactable};
     }
     return {};
 }

@@ -11,9 +11,8 @@ void Graphic::Reflect(TypeBuilder<Graphic>& t) {
 
 RectTransform* Graphic::rectTransform() const { return gameObject().GetComponent<RectTransform>(); }
 
-bool Graphic::Raycast(Vec2 screen) const {
-    const RectTransform* rt = rectTransform();
-    return rt && rt->ContainsScreenPoint(screen);
+bool Graphic::Raycast(Vec2 screen, const UiRect& rect) const {
+    return rect.Contains(RectTransform::ScreenToLocal(transform(), screen));
 }
 
 void Graphic::EmitQuad(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Color c,

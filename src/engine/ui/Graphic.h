@@ -26,10 +26,12 @@ public:
     void SetTint(Color c) { tint_ = c; }
 
     RectTransform* rectTransform() const;
-    // True when the screen point lies on this graphic (its rectangle by default).
-    virtual bool Raycast(Vec2 screen) const;
-    // Appends this graphic's quads. `multiply` is the tint and the canvas-group alpha.
-    virtual void Populate(const RectTransform& rt, Color multiply, std::vector<Quad2D>& out) = 0;
+    // True when the screen point lies on this graphic, whose rectangle is `rect` (its rect
+    // transform's, already laid out).
+    virtual bool Raycast(Vec2 screen, const UiRect& rect) const;
+    // Appends this graphic's quads for its laid-out rectangle. `multiply` is the tint and the
+    // canvas-group alpha.
+    virtual void Populate(const RectTransform& rt, const UiRect& rect, Color multiply, std::vector<Quad2D>& out) = 0;
 
 
 protected:

@@ -56,9 +56,8 @@ void Image::SetNativeSize() {
     rt->SetSizeDelta(size);
 }
 
-void Image::Populate(const RectTransform& rt, Color multiply, std::vector<Quad2D>& out) {
+void Image::Populate(const RectTransform& rt, const UiRect& r, Color multiply, std::vector<Quad2D>& out) {
     const Mat4& m = transform().localToWorldMatrix();
-    UiRect r = rt.rect();
     Color c = color * multiply;
     // Without a picture the image is a plain colour over the same rectangle.
     const Texture* tex = sprite ? sprite->texture : nullptr;

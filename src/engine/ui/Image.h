@@ -24,7 +24,7 @@ public:
     // Sizes the rect transform to the sprite's pixels (in canvas units).
     void SetNativeSize();
 
-    void Populate(const RectTransform& rt, Color multiply, std::vector<Quad2D>& out) override;
+    void Populate(const RectTransform& rt, const UiRect& rect, Color multiply, std::vector<Quad2D>& out) override;
 
 private:
     float PixelsPerUnit() const;  // sprite pixels per canvas unit

@@ -63,6 +63,11 @@ void JoystickBase::OnDrag(PointerEventData& e) {
     handle->SetAnchoredPosition(input * radius * handleRange);
 }
 
+void JoystickBase::OnPointerUp(PointerEventData&) {
+    input = Vec2(0.f);
+    if (handle) handle->SetAnchoredPosition(Vec2(0.f));
+}
+
 void JoystickBase::HandleInput(float magnitude, Vec2 normalised, Vec2, Camera*) {
     if (magnitude > deadZone) {
         if (magnitude > 1.f) input = normalised;

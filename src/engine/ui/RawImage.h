@@ -12,7 +12,7 @@ public:
     const Texture* texture = nullptr;
     Vec4 uvRect{0.f, 0.f, 1.f, 1.f};  // x, y, width, height in texture coordinates
 
-    void Populate(const RectTransform& rt, Color multiply, std::vector<Quad2D>& out) override;
+    void Populate(const RectTransform& rt, const UiRect& rect, Color multiply, std::vector<Quad2D>& out) override;
 };
 
 }  // namespace engine

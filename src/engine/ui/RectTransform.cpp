@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {
@@ -25,20 +24,24 @@ UiRect RectTransform::ParentRectNoSync() const {
     return p ? p->rect() : UiRect{};
 }
 
-UiRect RectTransform::rect() const {
-    // A root canvas takes its size from the screen; bring it up to date before measuring.
-    if (Canvas* c = gameObject().GetComponent<Canvas>(); c && c->isRootCanvas()) SyncSelf();
-    Vec2 parentSize = ParentRectNoSync().size;
-    Vec2 size = parentSize * (anchorMax_ - anchorMin_) + sizeDelta_;
+UiRect RectTransform::RectIn(const UiRect& parentRect) const {
+    Vec2 size = parentRect.size * (anchorMax_ - anchorMin_) + sizeDelta_;
     return {-pivot_ * size, size};
 }
 
-Vec2 RectTransform::AnchorReference() const {
-    UiRect pr = ParentRectNoSync();
+UiRect RectTransform::rect() const {
+    // A root canvas takes its size from the screen; bring it up to date before measuring.
+    if (Canvas* c = gameObject().GetComponent<Canvas>(); c && c->isRootCanvas()) SyncSelf();
+    return RectIn(ParentRectNoSync());
+}
+
+Vec2 RectTransform::AnchorReferenceIn(const UiRect& pr) const {
     return pr.min + pr.size * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
 }
 
-void RectTransform::SyncSelf() const {
+Vec2 RectTransform::AnchorReference() const { return AnchorReferenceIn(ParentRectNoSync()); }
+
+UiRect RectTransform::SyncWithParentRect(const UiRect& parentRect) const {
     Transform& tf = transform();
     if (Canvas* c = gameObject().GetComponent<Canvas>(); c && c->isRootCanvas()) {
         // An overlay canvas covers the screen: its local units times its scale are pixels.
@@ -54,9 +57,9 @@ void RectTransform::SyncSelf() const {
         if (tf.localPosition() != pos) tf.SetLocalPosition(pos);
         if (tf.localScale() != Vec3(s)) tf.SetLocalScale(Vec3(s));
         if (tf.localRotation() != kQuatIdentity) tf.SetLocalRotation(kQuatIdentity);
-        return;
+        return RectIn(UiRect{});
     }
-    Vec2 ref = AnchorReference();
+    Vec2 ref = AnchorReferenceIn(parentRect);
     Vec3 local = tf.localPosition();
     Vec2 localXY(local);
     if (synced_ && anchored_ == lastAnchored_ && localXY != lastLocal_) anchored_ = localXY - ref;
@@ -65,6 +68,7 @@ void RectTransform::SyncSelf() const {
     lastAnchored_ = anchored_;
     lastLocal_ = want;
     synced_ = true;
+    return RectIn(parentRect);
 }
 
 void RectTransform::Sync() const { SyncSelf(); }
@@ -182,8 +186,12 @@ Vec3 RectTransform::position() const {
 
 Vec2 RectTransform::ScreenToLocal(Vec2 screen) const {
     SyncChain();
+    return ScreenToLocal(transform(), screen);
+}
+
+Vec2 RectTransform::ScreenToLocal(const Transform& t, Vec2 screen) {
     // Cast the screen ray (along +Z) onto the object's own plane, so tilted widgets still hit.
-    Mat4 inv = transform().worldToLocalMatrix();
+    Mat4 inv = t.worldToLocalMatrix();
     Vec3 o(inv * Vec4(screen, 0.f, 1.f));
     Vec3 d(inv * Vec4(0.f, 0.f, 1.f, 0.f));
     if (std::abs(d.z) > 1e-6f) o -= d * (o.z / d.z);

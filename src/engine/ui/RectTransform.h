@@ -72,11 +72,18 @@ public:
     // nothing changed; the interface system calls it on every object every frame.
     void Sync() const;
     void SyncChain() const;
+    // The same for a caller that walks the tree top down and already knows the parent's
+    // rectangle; returns this object's rectangle for its children.
+    UiRect SyncWithParentRect(const UiRect& parentRect) const;
+    // A screen point in `t`'s local units, on its plane, without touching the layout.
+    static Vec2 ScreenToLocal(const Transform& t, Vec2 screen);
 
 
 private:
-    void SyncSelf() const;
+    void SyncSelf() const { SyncWithParentRect(ParentRectNoSync()); }
     UiRect ParentRectNoSync() const;
+    UiRect RectIn(const UiRect& parentRect) const;
+    Vec2 AnchorReferenceIn(const UiRect& parentRect) const;
 
     // Mutable because a root canvas rewrites them from the screen whenever it is measured.
     mutable Vec2 anchorMin_{0.5f};

@@ -224,8 +224,7 @@ Vec2 Text::PreferredSize() {
     return Vec2(widest, height) * k;
 }
 
-void Text::Populate(const RectTransform& rt, Color multiply, std::vector<Quad2D>& out) {
-    UiRect r = rt.rect();
+void Text::Populate(const RectTransform&, const UiRect& r, Color multiply, std::vector<Quad2D>& out) {
     int px = PixelSize();
     if (!UpToDate(r, px)) Layout(r, px);
     if (placed_.empty()) return;

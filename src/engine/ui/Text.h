@@ -41,7 +41,7 @@ public:
     // Width of the widest line and height of the block without wrapping, in local units.
     Vec2 PreferredSize();
 
-    void Populate(const RectTransform& rt, Color multiply, std::vector<Quad2D>& out) override;
+    void Populate(const RectTransform& rt, const UiRect& rect, Color multiply, std::vector<Quad2D>& out) override;
 
 private:
     struct Placed {

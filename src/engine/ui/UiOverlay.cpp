@@ -19,7 +19,7 @@ void UiOverlay::CollectOverlay(std::vector<Quad2D>& out) {
     for (const UiTree::Item& item : tree_.items()) {
         if (item.group.alpha <= 0.f) continue;
         Color multiply = item.graphic->tint() * Color(1.f, 1.f, 1.f, item.group.alpha);
-        item.graphic->Populate(*item.rect, multiply, out);
+        item.graphic->Populate(*item.rectTransform, item.rect, multiply, out);
     }
 }
 

@@ -19,22 +19,24 @@ void UiTree::Collect(Scene& scene) {
     canvases_.resize(w);
     std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* c : canvases_) Walk(c->transform(), CanvasGroup::State{});
+    for (Canvas* c : canvases_) Walk(c->transform(), CanvasGroup::State{}, UiRect{});
 }
 
-void UiTree::Walk(Transform& t, CanvasGroup::State state) {
+void UiTree::Walk(Transform& t, CanvasGroup::State state, const UiRect& parentRect) {
     GameObject& o = t.gameObject();
     if (!o.activeSelf() || o.destroyed()) return;
     // A disabled canvas hides its subtree.
     if (Canvas* c = o.GetComponent<Canvas>(); c && !c->enabled()) return;
     if (const CanvasGroup* g = o.GetComponent<CanvasGroup>(); g && g->enabled()) state = g->Apply(state);
     RectTransform* rt = o.GetComponent<RectTransform>();
-    if (rt) rt->Sync();
-    for (auto& comp : o.components()) {
-        auto* g = dynamic_cast<Graphic*>(comp.get());
-        if (g && rt && g->isActiveAndEnabled()) items_.push_back({g, rt, state});
-    }
-    for (std::size_t i = 0; i < t.children().size(); ++i) Walk(*t.children()[i], state);
+    // An object without a rect transform passes an empty rectangle on, as measuring would.
+    UiRect rect = rt ? rt->SyncWithParentRect(parentRect) : UiRect{};
+    if (rt)
+        for (auto& comp : o.components()) {
+            auto* g = dynamic_cast<Graphic*>(comp.get());
+            if (g && g->isActiveAndEnabled()) items_.push_back({g, rt, rect, state});
+        }
+    for (std::size_t i = 0; i < t.children().size(); ++i) Walk(*t.children()[i], state, rect);
 }
 
 }  // namespace engine

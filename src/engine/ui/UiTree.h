@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/UiRect.h"
 
 namespace engine {
 
@@ -19,7 +20,8 @@ class UiTree {
 public:
     struct Item {
         Graphic* graphic;
-        RectTransform* rect;
+        RectTransform* rectTransform;
+        UiRect rect;  // its rectangle in local units, measured during the walk
         CanvasGroup::State group;
     };
 
@@ -28,7 +30,7 @@ public:
     const std::vector<Item>& items() const { return items_; }
 
 private:
-    void Walk(Transform& t, CanvasGroup::State state);
+    void Walk(Transform& t, CanvasGroup::State state, const UiRect& parentRect);
 
     std::vector<Canvas*> canvases_;
     std::vector<Item> items_;

@@ -44,7 +44,7 @@ public:
     engine::MeshRenderer* m_fogMeshRdr = nullptr;
     engine::ParticleSystem* m_flyParticleyEffect = nullptr;
     engine::Image* m_imgChapter = nullptr;
-    std::vector<const engine::Sprite*> m_sptChapter;
+    std::vector<engine::Sprite*> m_sptChapter;
     engine::GameObject* m_newChapterObj = nullptr;
     engine::GameObject* m_objMainUi = nullptr;
     std::vector<engine::GameObject*> m_objGameTitle;

@@ -1,5 +1,6 @@
 #include "level/ObstacleManager.h"
 
+#include "camera/CameraManager.h"
 #include "common/EffectSlot.h"
 #include "common/eGameState.h"
 #include "engine/core/GameObject.h"
@@ -14,21 +15,11 @@
 #include "flow/InGameManager.h"
 #include "level/GolemManager.h"
 #include "level/MineManager.h"
+#include "player/PlayerManager.h"
+#include "player/TimeSpriteProduction.h"
 #include "sdk/Haptics.h"
 #include "services/RemoteSetter.h"
 
-#if __has_include("camera/CameraManager.h")
-#include "camera/CameraManager.h"
-#define OBSTACLE_HAS_CAMERA 1
-#endif
-#if __has_include("player/PlayerManager.h")
-#include "player/PlayerManager.h"
-#define OBSTACLE_HAS_PLAYER 1
-#endif
-#if __has_include("player/TimeSpriteProduction.h")
-#include "player/TimeSpriteProduction.h"
-#define OBSTACLE_HAS_CLOCK 1
-#endif
 
 namespace {
 
@@ -67,7 +58,6 @@ void ObstacleManager::Reflect(engine::TypeBuilder<ObstacleManager>& t) {
     engine::TypeRegistry::Get().RegisterEnum<eObstacleType>({"AppearStand", "DisappearStand", "OpenDoor", "CloseDoor",
                                                              "SwitchOpen", "Goal", "SwitchClose", "Lever", "Prison",
                                                              "None"});
-    engine::TypeRegistry::Get().RegisterEnum<eSwitchColor>({"Blue", "Red", "Yellow", "None"});
     t.Field("m_obstacleType", &ObstacleManager::m_obstacleType)
         .Field("m_leverEffect", &ObstacleManager::m_leverEffect)
         .Field("m_appearStandObj", &ObstacleManager::m_appearStandObj)
@@ -93,9 +83,7 @@ void ObstacleManager::Reflect(engine::TypeBuilder<ObstacleManager>& t) {
         .Field("m_portalTf", &ObstacleManager::m_portalTf)
         .Field("m_prisonRoofAcitve", &ObstacleManager::m_prisonRoofAcitve)
         .Field("m_boxCollider", &ObstacleManager::m_boxCollider)
-#ifdef OBSTACLE_HAS_CAMERA
         .Field("theCamera", &ObstacleManager::theCamera)
-#endif
         .Method("StopCoroute", &ObstacleManager::StopCoroute)
         .RoutineMethod("SetAppearObstacle", &ObstacleManager::SetAppearObstacle)
         .RoutineMethod("SetDisappearObstacle", &ObstacleManager::SetDisappearObstacle);
@@ -105,9 +93,7 @@ ObstacleManager::ObstacleManager() : m_delayTime0(0.25f), m_delayTime1(0.1f), m_
 
 void ObstacleManager::Start() {
     m_boxCollider = GetComponent<engine::BoxCollider>();
-#ifdef OBSTACLE_HAS_CAMERA
     theCamera = engine::FindObjectOfType<CameraManager>();
-#endif
     if (m_obstacleType == eObstacleType::Goal && !m_portalTf) m_portalTf = transform().GetChild(0);
 }
 
@@ -140,9 +126,7 @@ void ObstacleManager::SwitchOpenPress() {
     HapticTick();
     if (m_isNormal) {
         PlayEffectSlot(kSlotSwitch);
-#ifdef OBSTACLE_HAS_CAMERA
         if (theCamera) theCamera->CameraShake();
-#endif
         if (m_switchRdr) {
             // Yellow and uncoloured switches keep the glow they have.
             if (m_switchColorType == eSwitchColor::Blue)
@@ -169,9 +153,7 @@ void ObstacleManager::SwitchClosePress() {
     if (m_isSwitchClick) return;
     PlayEffectSlot(kSlotSwitch);
     HapticTick();
-#ifdef OBSTACLE_HAS_CAMERA
     if (theCamera) theCamera->CameraShake();
-#endif
     m_isSwitchClick = true;
     PressTween();
     m_ObsCoroutine = StartCoroutine(SetAppearObstacle());
@@ -187,9 +169,7 @@ void ObstacleManager::LeverPull() {
     m_isSwitchClick = true;  // the lever's collider stays on; the flag alone guards it
     PlayEffectSlot(kSlotLever);
     HapticTick();
-#ifdef OBSTACLE_HAS_CAMERA
     if (theCamera) theCamera->CameraShake();
-#endif
     engine::DOLocalMove(transform(), kLeverPulledPos, 0.1f);
     engine::DOLocalRotate(transform(), kLeverPulledEuler, 0.1f);
     if (m_switchRdr)
@@ -201,13 +181,9 @@ void ObstacleManager::LeverPull() {
 void ObstacleManager::GoalReached() {
     if (InGameManager* game = InGameManager::uniqueInstance) game->m_curGameState = eGameState::Clear;
     PlayEffectSlot(kSlotGoal);
-#ifdef OBSTACLE_HAS_CLOCK
     if (!RemoteSetter::testStage)
         if (TimeSpriteProduction* clock = TimeSpriteProduction::uniqueInstance) clock->SetActive(false);
-#endif
-#ifdef OBSTACLE_HAS_PLAYER
     if (PlayerManager* player = PlayerManager::uniqueInstance) player->Clear(m_portalTf);
-#endif
 }
 
 void ObstacleManager::StopCoroute() {

@@ -1,17 +1,12 @@
 #include "presentation/SoundManager.h"
 
+#include "common/GamePrefs.h"
 #include "common/PrefKeys.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
-#include "engine/core/World.h"
-#include "engine/prefs/PrefsStore.h"
 
 void SoundManager::Reflect(engine::TypeBuilder<SoundManager>& t) {
-    engine::TypeRegistry::Get().RegisterEnum<eEffect>(
-        {"Button", "NewChapter", "Door_Open", "Door_Close", "Canon", "Exit", "skill2", "Clock", "WithClock",
-         "PlayerDie", "PlayerAppear", "Fail", "StandAppear1", "StandAppear2", "StandAppear2With", "Lever",
-         "SwitchFake", "None"});
     t.Field("m_effectClips", &SoundManager::m_effectClips)
         .Field("m_effectSnd", &SoundManager::m_effectSnd)
         .Field("m_ltEffectPlayer", &SoundManager::m_ltEffectPlayer)
@@ -74,7 +69,8 @@ void SoundManager::LoadEffectSound(bool a_isOn) {
 
 void SoundManager::SetVibrate() {
     m_isVibrateOn = !m_isVibrateOn;
-    if (engine::PrefsStore* prefs = engine::world().prefs) prefs->SetInt(PrefKeys::SetVibrate, m_isVibrateOn ? 1 : 0);
+    // Stored on every press; nothing reads it back.
+    GamePrefs::SetInt(PrefKeys::SetVibrate, m_isVibrateOn ? 1 : 0);
     LoadVibrate();
 }
 

@@ -4,8 +4,6 @@
 #include "engine/core/Transform.h"
 
 void TutorialManager::Reflect(engine::TypeBuilder<TutorialManager>& t) {
-    engine::TypeRegistry::Get().RegisterEnum<eTutorial>(
-        {"HowToPlay", "Lever", "Prison", "BlueButton", "Mine", "Canon", "PrisonTrap", "None"});
     t.Field("m_objTutRoot2", &TutorialManager::m_objTutRoot2).Field("m_objTutorial2", &TutorialManager::m_objTutorial2);
 }
 

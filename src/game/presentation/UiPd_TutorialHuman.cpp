@@ -4,7 +4,6 @@
 #include "engine/core/Transform.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/UiAssetFields.h"
 
 void UiPd_TutorialHuman::Reflect(engine::TypeBuilder<UiPd_TutorialHuman>& t) {
     t.Field("m_isMoving", &UiPd_TutorialHuman::m_isMoving)

@@ -15,7 +15,7 @@ public:
     static void Reflect(engine::TypeBuilder<UiPd_TutorialHuman>& t);
 
     bool m_isMoving = false;
-    const engine::Sprite* m_sptB = nullptr;
+    engine::Sprite* m_sptB = nullptr;
     engine::Transform* m_tfAlterEgo = nullptr;
     engine::Image* m_imgMine = nullptr;  // own image, looked up on creation
 

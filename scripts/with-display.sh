@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs CMD where it can open an OpenGL window.
+#   with a display (DISPLAY or WAYLAND_DISPLAY set): runs CMD as it is;
+#   without one: SDL's offscreen video driver (an EGL context, no X server) when Mesa's EGL is
+#   installed, else a private Xvfb on a free display number, stopped when CMD ends.
+# STEPBACK_DISPLAY=offscreen or STEPBACK_DISPLAY=xvfb picks the second way explicitly.
+set -euo pipefail
+
+if [ $# -eq 0 ]; then
+  echo "usage: $0 CMD [ARGS...]" >&2
+  exit 2
+fi
+
+mode="${STEPBACK_DISPLAY:-auto}"
+if [ "$mode" = auto ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  exec "$@"
+fi
+
+if [ "$mode" = auto ]; then
+  if ldconfig -p 2>/dev/null | grep -q 'libEGL_mesa\.so'; then mode=offscreen; else mode=xvfb; fi
+fi
+
+if [ "$mode" = offscreen ]; then
+  export SDL_VIDEODRIVER=offscreen
+  exec "$@"
+fi
+
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "with-display: no display, no EGL and no Xvfb; install xvfb (scripts/setup.sh)" >&2
+  exit 1
+fi
+# Xvfb chooses a free display itself and writes its number to the given descriptor, so runs
+# in parallel never fight over one.
+numfile="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$numfile" 2>/dev/null &
+xvfb_pid=$!
+cleanup() { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -f "$numfile"; }
+trap cleanup EXIT
+for _ in $(seq 1 100); do
+  [ -s "$numfile" ] && break
+  if ! kill -0 "$xvfb_pid" 2>/dev/null; then echo "with-display: Xvfb did not start" >&2; exit 1; fi
+  sleep 0.05
+done
+if [ ! -s "$numfile" ]; then echo "with-display: Xvfb gave no display number" >&2; exit 1; fi
+export DISPLAY=":$(tr -d '[:space:]' <"$numfile")"
+unset SDL_VIDEODRIVER
+set +e
+"$@"
+status=$?
+set -e
+exit "$status"

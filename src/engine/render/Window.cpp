@@ -1,0 +1,169 @@
+#include "engine/render/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/World.h"
+#include "engine/platform/Log.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/gl/GLDevice.h"
+
+namespace engine {
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
+    auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
+        std::string e = what + ": " + SDL_GetError();
+        if (error) *error = e;
+        log::Error("window: " + e);
+        return nullptr;
+    };
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video");
+    // Touches are read as touches; SDL's mouse events made from them are ignored below.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    std::unique_ptr<Window> w(new Window());
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
+    if (!w->window_) return fail("window");
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) return fail("OpenGL 3.3 core context");
+    SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
+    w->fullscreen_ = options.fullscreen;
+    w->device_ = std::make_unique<GLDevice>();
+    w->UpdateDrawableSize();
+    w->SetVSync(options.vSyncCount);
+    return w;
+}
+
+Window::~Window() {
+    if (context_) {
+        SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+        device_.reset();
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::UpdateDrawableSize() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    drawableW_ = w > 0 ? w : 1;
+    drawableH_ = h > 0 ? h : 1;
+    if (device_) device_->SetDrawableSize(drawableW_, drawableH_);
+}
+
+void Window::SetFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+    UpdateDrawableSize();
+}
+
+bool Window::SetVSync(int vSyncCount) {
+    if (vSyncCount == vSyncCount_) return true;
+    vSyncCount_ = vSyncCount;
+    bool ok = SDL_GL_SetSwapInterval(vSyncCount > 0 ? 1 : 0) == 0;
+    // Without a real display nothing paces the swap, whatever the driver accepted.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
+    vSyncActive_ = ok && vSyncCount > 0 && !offscreen;
+    return ok;
+}
+
+bool Window::PumpEvents(World& world) {
+    SetVSync(world.app.vSyncCount);
+    Input& input = world.input;
+    int winW = 1, winH = 1;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    auto fromWindow = [&](int x, int y) {
+        float sx = float(drawableW_) / float(std::max(winW, 1));
+        float sy = float(drawableH_) / float(std::max(winH, 1));
+        return Vec2(float(x) * sx, float(drawableH_) - float(y) * sy);
+    };
+    auto fromTouch = [&](float x, float y) { return Vec2(x * float(drawableW_), (1.f - y) * float(drawableH_)); };
+
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: quit_ = true; break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: UpdateDrawableSize(); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: world.SetFocused(true); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: world.SetFocused(false); break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        if (!minimised_) { minimised_ = true; world.SetPaused(true); }
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        if (minimised_) { minimised_ = false; world.SetPaused(false); }
+                        break;
+                    default: break;
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                if (!minimised_) { minimised_ = true; world.SetPaused(true); }
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                if (minimised_) { minimised_ = false; world.SetPaused(false); }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F3) {
+                    RenderSystem& rs = RenderSystem::Of(world);
+                    rs.SetDebugView(!rs.debugView());
+                } else if (e.key.keysym.sym == SDLK_F11) {
+                    SetFullscreen(!fullscreen_);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                input.QueueDown(fromWindow(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                input.QueueUp(fromWindow(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || primaryFinger_ >= 0) break;
+                input.QueueMove(fromWindow(e.motion.x, e.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+                if (primaryFinger_ >= 0) break;  // only the first finger steers
+                primaryFinger_ = std::int64_t(e.tfinger.fingerId);
+                input.QueueDown(fromTouch(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERMOTION:
+                if (std::int64_t(e.tfinger.fingerId) != primaryFinger_) break;
+                input.QueueMove(fromTouch(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERUP:
+                if (std::int64_t(e.tfinger.fingerId) != primaryFinger_) break;
+                input.QueueUp(fromTouch(e.tfinger.x, e.tfinger.y));
+                primaryFinger_ = -1;
+                break;
+            default: break;
+        }
+    }
+    input.screenWidth = drawableW_;
+    input.screenHeight = drawableH_;
+    return !quit_;
+}
+
+void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace engine

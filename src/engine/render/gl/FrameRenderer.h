@@ -1,0 +1,71 @@
+#pragma once
+// Draws one frame of a RenderSystem with a GLDevice: cameras (sky, opaque, outlines,
+// transparent, debug lines), image effects, then the overlay.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/gl/GLDevice.h"
+
+namespace engine {
+
+class Camera;
+class Material;
+class Mesh;
+class RenderSystem;
+class Shader;
+class Texture;
+
+class FrameRenderer {
+public:
+    explicit FrameRenderer(RenderSystem& system) : system_(system) {}
+    void Render(GLDevice& d);
+
+    // One full-screen pass of `material` (nullptr: copy) reading `source`, into the bound target.
+    static void FullScreenPass(GLDevice& d, GLuint sourceColor, int sourceW, int sourceH, const Material* material);
+    // The depth texture image effects of the camera being drawn may read (0: none).
+    static GLuint effectDepth;
+
+private:
+    struct View {
+        Mat4 view{1.f}, proj{1.f}, viewProj{1.f}, invViewProj{1.f};
+        Vec3 position{0.f}, right{1.f, 0.f, 0.f}, up{0.f, 1.f, 0.f}, forward{0.f, 0.f, 1.f};
+        Vec4 planes[6];
+        int width = 1, height = 1;
+    };
+    struct Item {
+        const Material* material = nullptr;
+        const Shader* shader = nullptr;
+        int queue = 0;
+        int sortingOrder = 0;
+        bool dynamic = false;
+        bool outline = false;
+        const Mesh* mesh = nullptr;
+        int submesh = 0;
+        Mat4 model{1.f};
+        int first = 0, count = 0;          // dynamic vertices
+        const Texture* mainTexture = nullptr;  // sprite pictures replace the material's
+        float distance = 0.f;
+        unsigned long long sequence = 0;
+    };
+
+    void RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool first);
+    void Collect(const View& v);
+    void DrawItems(GLDevice& d, const View& v, std::vector<Item*>& items, bool outlinePass);
+    void DrawSky(GLDevice& d, const View& v);
+    void DrawDebugLines(GLDevice& d, const View& v);
+    void DrawOverlay(GLDevice& d, int w, int h);
+    void SendPassUniforms(GLDevice& d, GLProgram& p, const View& v);
+    bool Visible(const View& v, const Mesh& m, const Mat4& model) const;
+    void AddQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& dd, Vec2 uv0, Vec2 uv1, const Color& col);
+
+    RenderSystem& system_;
+    std::vector<Item> items_;
+    std::vector<Item*> opaque_, transparent_;
+    std::vector<DynVertex> dyn_;
+    RenderTexture cameraTarget_{1, 1, 24};
+    RenderTexture ping_{1, 1, 0}, pong_{1, 1, 0};
+};
+
+}  // namespace engine

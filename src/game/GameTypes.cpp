@@ -1,0 +1,78 @@
+#include "GameTypes.h"
+
+#include "camera/CameraManager.h"
+#include "common/eEffect.h"
+#include "common/eGameState.h"
+#include "common/eMineDir.h"
+#include "common/eMonsterType.h"
+#include "common/eSwitchColor.h"
+#include "engine/core/TypeRegistry.h"
+#include "flow/InGameManager.h"
+#include "flow/MapManager.h"
+#include "flow/ResetPos.h"
+#include "flow/StandProduction.h"
+#include "level/Fog.h"
+#include "level/GolemManager.h"
+#include "level/MineManager.h"
+#include "level/ObstacleManager.h"
+#include "player/AlterEgoMaterial.h"
+#include "player/FixedJoystick.h"
+#include "player/JoyStickManager.h"
+#include "player/Joystick.h"
+#include "player/PlayerManager.h"
+#include "player/TimeSpriteProduction.h"
+#include "presentation/SettingManager.h"
+#include "presentation/SoundManager.h"
+#include "presentation/TutorialManager.h"
+#include "presentation/UiPd_TutorialButton.h"
+#include "presentation/UiPd_TutorialHuman.h"
+#include "presentation/UiTut.h"
+#include "presentation/Ui_FirstStartPanel.h"
+#include "presentation/eTutorial.h"
+#include "services/RemoteSetter.h"
+
+void RegisterGameTypes() {
+    engine::TypeRegistry& r = engine::TypeRegistry::Get();
+
+    // Enumerations, by value names in value order.
+    r.RegisterEnum<eGameState>({"Ready", "Start", "Clear", "End", "None"});
+    r.RegisterEnum<eSwitchColor>({"Blue", "Red", "Yellow", "None"});
+    r.RegisterEnum<eMonsterType>({"Patrol", "Follow", "Mine", "None"});
+    r.RegisterEnum<eMineDir>({"Up", "Down", "Right", "Left", "None"});
+    r.RegisterEnum<eEffect>({"Button", "NewChapter", "Door_Open", "Door_Close", "Canon", "Exit", "skill2", "Clock",
+                             "WithClock", "PlayerDie", "PlayerAppear", "Fail", "StandAppear1", "StandAppear2",
+                             "StandAppear2With", "Lever", "SwitchFake", "None"});
+    r.RegisterEnum<eTutorial>({"HowToPlay", "Lever", "Prison", "BlueButton", "Mine", "Canon", "PrisonTrap", "None"});
+    r.RegisterEnum<ResetPos::eType>({"Obstacle", "Monster", "Player", "GemOpen", "GemClose", "Switch", "Lever",
+                                     "GolemFollow", "GolemPatrol", "Mine", "Prison", "None"});
+
+    // Game flow.
+    r.Ensure<InGameManager>();
+    r.Ensure<ResetPos>();
+    r.Ensure<MapManager>();
+    r.Ensure<StandProduction>();
+    // Player and time rewind.
+    r.Ensure<PlayerManager>();
+    r.Ensure<Joystick>();
+    r.Ensure<FixedJoystick>();
+    r.Ensure<JoyStickManager>();
+    r.Ensure<TimeSpriteProduction>();
+    r.Ensure<AlterEgoMaterial>();
+    // Level objects and enemies.
+    r.Ensure<ObstacleManager>();
+    r.Ensure<GolemManager>();
+    r.Ensure<MineManager>();
+    r.Ensure<Fog>();
+    // Camera.
+    r.Ensure<CameraManager>();
+    // Presentation.
+    r.Ensure<SoundManager>();
+    r.Ensure<TutorialManager>();
+    r.Ensure<Ui_FirstStartPanel>();
+    r.Ensure<UiTut>();
+    r.Ensure<SettingManager>();
+    r.Ensure<UiPd_TutorialButton>();
+    r.Ensure<UiPd_TutorialHuman>();
+    // Services.
+    r.Ensure<RemoteSetter>();
+}

@@ -1,0 +1,147 @@
+#include "camera/CameraManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiTweens.h"
+#include "flow/InGameManager.h"
+#include "player/PlayerManager.h"
+#include "presentation/TutorialManager.h"
+
+using engine::Vec3;
+
+namespace {
+
+// What the end of the intro does on a stage slot that has a tutorial popup.
+enum class AfterOpen { Nothing, HideTitle };
+enum class WhenSeen { Default, StartOnly };
+struct TutorialSlot {
+    int slot;
+    eTutorial tutorial;
+    AfterOpen afterOpen;
+    WhenSeen whenSeen;
+};
+constexpr TutorialSlot kTutorialSlots[] = {
+    {1, eTutorial::HowToPlay, AfterOpen::Nothing, WhenSeen::Default},
+    {2, eTutorial::Lever, AfterOpen::HideTitle, WhenSeen::Default},
+    {6, eTutorial::Prison, AfterOpen::HideTitle, WhenSeen::Default},
+    {10, eTutorial::BlueButton, AfterOpen::HideTitle, WhenSeen::Default},
+    {14, eTutorial::Mine, AfterOpen::Nothing, WhenSeen::StartOnly},
+    {21, eTutorial::Canon, AfterOpen::Nothing, WhenSeen::StartOnly},
+    {27, eTutorial::PrisonTrap, AfterOpen::HideTitle, WhenSeen::Default},
+};
+
+void SetState(eGameState s) {
+    if (InGameManager::uniqueInstance) InGameManager::uniqueInstance->m_curGameState = s;
+}
+
+}  // namespace
+
+void CameraManager::Reflect(engine::TypeBuilder<CameraManager>& t) {
+    t.Field("m_camZoomInMoveSpeed", &CameraManager::m_camZoomInMoveSpeed)
+        .Field("m_camZoomOutMoveSpeed", &CameraManager::m_camZoomOutMoveSpeed)
+        .Field("m_startOffset", &CameraManager::m_startOffset)
+        .Field("m_offset", &CameraManager::m_offset)
+        .Field("m_offset2", &CameraManager::m_offset2)
+        .Field("m_imgSwipe", &CameraManager::m_imgSwipe)
+        .Field("m_isZoomOut", &CameraManager::m_isZoomOut)
+        .Field("thePlayer", &CameraManager::thePlayer)
+        .Field("m_rotateVec", &CameraManager::m_rotateVec)
+        .Field("m_isTutFinish", &CameraManager::m_isTutFinish)
+        .Method("CameraStartPos", &CameraManager::CameraStartPos)
+        .Method("CameraZoomOut", &CameraManager::CameraZoomOut)
+        .Method("Retry", &CameraManager::Retry)
+        .Method("CameraShake", &CameraManager::CameraShake);
+}
+
+void CameraManager::Start() {
+    thePlayer = gameObject().scene().FindObjectOfType<PlayerManager>(true);
+    // The screen starts covered; the first intro wipes it away.
+    if (m_imgSwipe) m_imgSwipe->color = engine::Color(1.f);
+}
+
+Vec3 CameraManager::PlayerPosition() const {
+    return thePlayer ? thePlayer->transform().position() : transform().position();
+}
+
+void CameraManager::SetSwipeAlpha(float a_alpha) {
+    if (m_imgSwipe) m_imgSwipe->color.a = a_alpha;
+}
+
+void CameraManager::LateUpdate() {
+    if (InGameManager::CurState() != eGameState::Start || !thePlayer) return;
+    const Vec3 target = PlayerPosition() + (m_isZoomOut ? m_offset2 : m_offset);
+    const float rate = m_isZoomOut ? m_camZoomOutMoveSpeed : m_camZoomInMoveSpeed;
+    const float f = engine::Clamp01(rate * engine::time().deltaTime);
+    const Vec3 from = transform().position();
+    transform().SetPosition(from + (target - from) * f);
+}
+
+void CameraManager::CameraStartPos() {
+    m_isZoomOut = false;
+    transform().SetPosition(PlayerPosition() + m_startOffset);
+}
+
+void CameraManager::CameraZoomOut() {
+    if (m_imgSwipe) {
+        m_imgSwipe->color = engine::Color(1.f);
+        engine::DOFade(*m_imgSwipe, 0.f, 0.5f);
+    }
+    engine::DOMove(transform(), PlayerPosition() + m_offset, 0.75f).SetDelay(0.3f).OnComplete([this] {
+        IntroComplete();
+    });
+}
+
+void CameraManager::IntroComplete() {
+    SetState(eGameState::Ready);
+    if (thePlayer) thePlayer->m_canTouch = true;
+    InGameManager* game = InGameManager::uniqueInstance;
+    const int slot = game ? game->m_curStage : 0;
+    for (const TutorialSlot& ts : kTutorialSlots) {
+        if (ts.slot != slot) continue;
+        bool& seen = m_isTutFinish[std::size_t(ts.tutorial)];
+        if (!seen) {
+            // The popup's close button moves the game on to Start.
+            seen = true;
+            if (TutorialManager::uniqueInstance) TutorialManager::uniqueInstance->SetActiveTutorial(ts.tutorial);
+            if (ts.afterOpen == AfterOpen::HideTitle && game) game->SetTouchToStart(false);
+            return;
+        }
+        if (ts.whenSeen == WhenSeen::StartOnly) {
+            SetState(eGameState::Start);
+            return;
+        }
+        break;
+    }
+    SetState(eGameState::Start);
+    if (game) game->SetTouchToStart(true);
+}
+
+void CameraManager::CameraZoomIn(engine::Transform* a_portalTf) {
+    const Vec3 portal = a_portalTf ? a_portalTf->position() : transform().position();
+    engine::DOMove(transform(), portal, 0.5f).SetDelay(0.5f).OnComplete([] {
+        if (InGameManager::uniqueInstance) InGameManager::uniqueInstance->GoNextStage();
+    });
+    if (m_imgSwipe) engine::DOFade(*m_imgSwipe, 1.f, 0.31f).SetDelay(0.75f);
+}
+
+void CameraManager::Retry() {
+    auto afterWhite = [this] {
+        if (InGameManager::uniqueInstance) InGameManager::uniqueInstance->ResetGame();
+        if (m_imgSwipe) engine::DOFade(*m_imgSwipe, 0.f, 0.25f).SetDelay(0.25f);
+        // The player stands at the stage start again by now.
+        engine::DOMove(transform(), PlayerPosition() + m_offset, 0.75f).SetDelay(0.5f).OnComplete([this] {
+            if (thePlayer) thePlayer->m_canTouch = true;
+            SetState(eGameState::Start);
+        });
+    };
+    if (m_imgSwipe) engine::DOFade(*m_imgSwipe, 1.f, 0.35f).SetDelay(0.25f).OnComplete(afterWhite);
+    else engine::DOVirtualDelay(0.6f, afterWhite);  // no wipe image: the same timing, unseen
+}
+
+void CameraManager::CameraShake() {
+    engine::DOLocalRotate(transform(), m_rotateVec, 0.05f).SetLoops(4, engine::LoopType::Yoyo);
+}

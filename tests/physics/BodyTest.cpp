@@ -1,0 +1,140 @@
+// How bodies move: by the simulation, by their transform, and against geometry.
+#include "PhysicsFixture.h"
+
+namespace physics_test {
+namespace {
+
+class BodyTest : public PhysicsFixture {};
+
+TEST_F(BodyTest, BoxWalkedByPositionStaysOnTheLedgeThenFallsOffItsEnd) {
+    Box("Ledge", {0, -0.5f, 0}, {10, 1, 10});  // top at y 0, ends at x 5
+    GameObject& box = Box("Mover", {0, 0.5f, 0}, {1, 1, 1}, Body::Dynamic);
+    Transform& t = box.transform();
+    float lowestOnLedge = 1e9f;
+    for (int i = 0; i < 200 && t.position().x < 5.4f; ++i) {
+        t.Translate({0.05f, 0, 0}, Space::World);  // 2.5 units per second, by position
+        Frame();
+        lowestOnLedge = std::min(lowestOnLedge, t.position().y);
+    }
+    ASSERT_GE(t.position().x, 5.4f);
+    EXPECT_GT(lowestOnLedge, 0.45f) << "the ledge carries the box while it is over it";
+    for (int i = 0; i < 40; ++i) {
+        t.Translate({0.05f, 0, 0}, Space::World);
+        Frame();
+    }
+    EXPECT_LT(t.position().y, -1.f) << "past the end gravity takes it";
+    EXPECT_LT(box.GetComponent<Rigidbody>()->velocity().y, -3.f) << "it keeps the speed of its fall";
+}
+
+TEST_F(BodyTest, BoxPushedIntoAWallByPositionStaysOutside) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    Box("Wall", {3, 1, 0}, {1, 4, 6}, Body::None, false, "Obstacle");  // face at x 2.5
+    GameObject& box = Box("Player", {0, 0.5f, 0}, {1, 1, 1}, Body::Dynamic, false, "Player");
+    box.GetComponent<Rigidbody>()->constraints = RigidbodyConstraints::FreezeRotation;
+    Transform& t = box.transform();
+    float deepest = -1e9f;
+    for (int i = 0; i < 60; ++i) {
+        t.Translate({0.3f, 0, 0}, Space::World);  // 15 units per second straight into the wall
+        Frame();
+        deepest = std::max(deepest, t.position().x);
+    }
+    EXPECT_LE(deepest, 2.0f + 0.02f) << "the box face may not sink into the wall";
+    EXPECT_GT(t.position().x, 1.9f) << "it is held at the wall, not thrown back";
+    EXPECT_NEAR(t.position().y, 0.5f, 0.05f);
+}
+
+TEST_F(BodyTest, KinematicBodyFollowsItsTransformExactlyAndShovesDynamicBodies) {
+    Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    GameObject& pusher = Box("Pusher", {-3, 0.5f, 0}, {1, 1, 2}, Body::Kinematic);
+    GameObject& crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1}, Body::Dynamic);
+    Rigidbody* rb = pusher.GetComponent<Rigidbody>();
+    for (int i = 0; i < 100; ++i) {
+        Vec3 p(-3 + 0.06f * float(i + 1), 0.5f, 0);
+        pusher.transform().SetPosition(p);
+        pusher.transform().SetEulerAngles({0, 0.1f * float(i), 0});
+        Frame();
+        ASSERT_EQ(pusher.transform().position(), p) << "the simulation never moves a kinematic body";
+        ASSERT_NEAR(glm::distance(rb->position(), p), 0.f, 1e-4f);
+    }
+    EXPECT_GT(crate.transform().position().x, 3.5f) << "the crate was pushed ahead of the pusher's face";
+}
+
+TEST_F(BodyTest, SettingsChangedAtRunTimeApplyAtTheNextStep) {
+    GameObject& ball = Sphere("Ball", {0, 10, 0}, 0.5f, Body::Dynamic);
+    Rigidbody* rb = ball.GetComponent<Rigidbody>();
+    rb->useGravity = false;
+    Frames(10);
+    EXPECT_FLOAT_EQ(ball.transform().position().y, 10.f);
+
+    rb->useGravity = true;
+    Physics::SetGravity({0, -20, 0});
+    Frames(10);  // 0.2 s: v = -4
+    EXPECT_NEAR(rb->velocity().y, -4.f, 0.05f);
+
+    rb->isKinematic = true;
+    Frames(5);
+    float y = ball.transform().position().y;
+    EXPECT_EQ(rb->velocity(), Vec3(0.f)) << "a body made kinematic stops";
+    Frames(5);
+    EXPECT_FLOAT_EQ(ball.transform().position().y, y);
+
+    rb->isKinematic = false;
+    rb->constraints = RigidbodyConstraints::FreezePositionY;
+    rb->SetVelocity({2, 0, 0});
+    Frames(10);
+    EXPECT_FLOAT_EQ(ball.transform().position().y, y) << "frozen on Y";
+    EXPECT_NEAR(ball.transform().position().x, 0.4f, 0.02f);
+}
+
+TEST_F(BodyTest, ForceModesChangeVelocityAsDocumented) {
+    struct Case { ForceMode mode; Vec3 expected; };
+    // Mass 2, one step of 0.02 s, force (10, 0, 0).
+    const Case cases[] = {
+        {ForceMode::Force, {0.1f, 0, 0}},
+        {ForceMode::Acceleration, {0.2f, 0, 0}},
+        {ForceMode::Impulse, {5.f, 0, 0}},
+        {ForceMode::VelocityChange, {10.f, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        GameObject& o = Sphere("Ball", {0, 0, 0}, 0.5f, Body::Dynamic);
+        Rigidbody* rb = o.GetComponent<Rigidbody>();
+        rb->mass = 2;
+        rb->useGravity = false;
+        Frame();
+        rb->AddForce({10, 0, 0}, c.mode);
+        Frame();
+        EXPECT_NEAR(rb->velocity().x, c.expected.x, 1e-3f) << int(c.mode);
+        world.scene().DestroyImmediate(o);
+    }
+}
+
+TEST_F(BodyTest, ChildCollidersAreOneBodyWithTheirParentAndScaleApplies) {
+    Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    GameObject& root = world.scene().CreateObject("Cart");
+    root.transform().SetPosition({0, 3, 0});
+    root.AddComponent<Rigidbody>()->constraints = RigidbodyConstraints::FreezeRotation;
+    GameObject& wheel = world.scene().CreateObject("Wheel", &root.transform());
+    wheel.transform().SetLocalPosition({0, -1, 0});
+    wheel.transform().SetLocalScale({2, 2, 2});
+    wheel.AddComponent<BoxCollider>()->size = {1, 0.5f, 1};  // 2 x 1 x 2 after scale
+    Frames(150);
+    // The child's box (half height 0.5 after scale) rests on the floor; the root rides 1 above.
+    EXPECT_NEAR(wheel.transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(root.transform().position().y, 1.5f, 0.05f);
+    Collider* c = wheel.GetComponent<BoxCollider>();
+    EXPECT_EQ(c->attachedRigidbody(), root.GetComponent<Rigidbody>());
+    EXPECT_NEAR(c->bounds().extents.x, 1.f, 1e-4f);
+}
+
+TEST_F(BodyTest, ColliderLeftWithoutItsBodyBecomesStaticGeometry) {
+    GameObject& shelf = Box("Shelf", {0, 0, 0}, {4, 1, 4}, Body::Kinematic);
+    GameObject& ball = Sphere("Ball", {0, 2, 0}, 0.5f, Body::Dynamic);
+    Frames(5);
+    Destroy(*shelf.GetComponent<Rigidbody>());
+    Frames(100);
+    EXPECT_NEAR(ball.transform().position().y, 1.0f, 0.05f) << "still rests on the shelf, now static";
+    EXPECT_EQ(shelf.GetComponent<Collider>()->attachedRigidbody(), nullptr);
+}
+
+}  // namespace
+}  // namespace physics_test

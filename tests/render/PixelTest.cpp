@@ -1,0 +1,242 @@
+// What reaches the screen: lighting, emission, outlines, per-renderer colours, sky, sprites,
+// particles and trails, read back from a real GL context.
+#include "RenderTestSupport.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Assets.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TrailRenderer.h"
+
+namespace rendertest {
+namespace {
+
+class PixelTest : public GLTest {};
+
+const int kW = 540, kH = 960;
+
+TEST_F(PixelTest, EmissiveColourShowsOnAnUnlitBlackSurface) {
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    Material m(Shader::Find("Stylized"));
+    m.SetColor("_Color", Color(0, 0, 0, 1));
+    m.SetColor("_EmissionColor", Color(0.1f, 0.9f, 0.2f, 0));
+    AddMesh("Cube", {0, 0, 0}, &m);
+    Draw();
+    // No light and a black albedo: what shows is the emission alone.
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(0.1f, 0.9f, 0.2f, 1.f)));
+    EXPECT_TRUE(Near(Pixel(5, 5), Color(0, 0, 0, 1)));
+
+    // Emission above 1 saturates instead of wrapping around.
+    m.SetColor("_EmissionColor", Color(6.f, 0.4f, 0.4f, 0));
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(1.f, 0.4f, 0.4f, 1.f)));
+}
+
+TEST_F(PixelTest, LightFacingSideIsBrighterThanTheShadowedSide) {
+    AddCamera({0, 0, -6}, {0, 0, 0});
+    // Light travels toward +X: the cube's -X face is lit, its +X face in shadow.
+    AddSun({0, 90, 0}, 1.f);
+    Material m;
+    m.SetColor("_Color", Color(0.8f, 0.8f, 0.8f, 1));
+    GameObject& o = AddMesh("Cube", {0, 0, 0}, &m, Vec3(2.f)).gameObject();
+    o.transform().SetEulerAngles({0, 45, 0});  // both side faces in view
+    Draw();
+    Color left = Pixel(kW / 2 - 60, kH / 2), right = Pixel(kW / 2 + 60, kH / 2);
+    EXPECT_GT(left.r, right.r + 0.15f);
+}
+
+TEST_F(PixelTest, OutlinePassDrawsARingAroundTheSilhouetteOnlyWhenItHasAWidth) {
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    Material m(Shader::Find("Unlit"));  // no outline pass for this shader
+    Material lit;
+    lit.SetColor("_Color", Color(0, 0, 0, 1));
+    lit.SetColor("_EmissionColor", Color(0, 0, 1, 0));
+    lit.SetColor("_OutlineColor", Color(1, 0, 0, 1));
+    MeshRenderer& r = AddMesh("Sphere", {0, 0, 0}, &lit);
+    // The sphere's edge on screen: radius 0.5 at distance 5 with a 60 degree view.
+    float edge = 0.5f / (5.f * std::tan(30.f * kDeg2Rad)) * (kH / 2.f);
+    int justOutside = kW / 2 + int(edge) + 3;
+    Draw();
+    EXPECT_TRUE(Near(Pixel(justOutside, kH / 2), Color(0, 0, 0, 1)));
+    lit.SetFloat("_OutlineWidth", 8.f);
+    Draw();
+    EXPECT_TRUE(Near(Pixel(justOutside, kH / 2), Color(1, 0, 0, 1)));
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(0, 0, 1, 1)));  // the body stays in front
+    r.outline = false;
+    Draw();
+    EXPECT_TRUE(Near(Pixel(justOutside, kH / 2), Color(0, 0, 0, 1)));
+    (void)m;
+}
+
+TEST_F(PixelTest, RecolouringOneRendererLeavesTheOtherAndTheAssetAlone) {
+    AddCamera({0, 0, -6}, {0, 0, 0});
+    Material shared(Shader::Find("Unlit"));
+    shared.SetColor("_Color", Color(1, 1, 1, 1));
+    MeshRenderer& a = AddMesh("Cube", {-1.2f, 0, 0}, &shared);
+    MeshRenderer& b = AddMesh("Cube", {1.2f, 0, 0}, &shared);
+    a.material()->SetColor("_Color", Color(1, 0, 0, 1));
+    Draw();
+    // Camera looks along +Z, so world -X is on the left of the screen.
+    int dx = int(1.2f / (6.f * std::tan(30.f * kDeg2Rad)) * (kH / 2.f));
+    EXPECT_TRUE(Near(Pixel(kW / 2 - dx, kH / 2), Color(1, 0, 0, 1)));
+    EXPECT_TRUE(Near(Pixel(kW / 2 + dx, kH / 2), Color(1, 1, 1, 1)));
+    EXPECT_EQ(shared.GetColor("_Color"), Color(1, 1, 1, 1));
+    // Changing the asset now reaches the renderer that still draws it, not the one with a copy.
+    shared.SetColor("_Color", Color(0, 1, 0, 1));
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2 - dx, kH / 2), Color(1, 0, 0, 1)));
+    EXPECT_TRUE(Near(Pixel(kW / 2 + dx, kH / 2), Color(0, 1, 0, 1)));
+    (void)b;
+}
+
+TEST_F(PixelTest, SkyboxSwitchChangesTheBackground) {
+    Camera& cam = AddCamera({0, 0, 0}, {0, 0, 1}, Color(0.2f, 0.2f, 0.2f, 1));
+    cam.clearFlags = CameraClearFlags::Skybox;
+    Material red(Shader::Find("Sky")), blue(Shader::Find("Sky"));
+    for (const char* p : {"_TopColor", "_HorizonColor", "_BottomColor"}) {
+        red.SetColor(p, Color(1, 0, 0, 1));
+        blue.SetColor(p, Color(0, 0, 1, 1));
+    }
+    Draw();  // no sky material: the camera's colour
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(0.2f, 0.2f, 0.2f, 1)));
+    RenderSettings::Of(*world_).skybox = &red;
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(1, 0, 0, 1)));
+    RenderSettings::Of(*world_).skybox = &blue;
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(0, 0, 1, 1)));
+    // A solid-colour camera ignores the sky.
+    cam.clearFlags = CameraClearFlags::SolidColor;
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(0.2f, 0.2f, 0.2f, 1)));
+}
+
+TEST_F(PixelTest, SkyGradientRunsFromBottomToTop) {
+    Camera& cam = AddCamera({0, 0, 0}, {0, 0, 1});
+    cam.clearFlags = CameraClearFlags::Skybox;
+    Material sky(Shader::Find("Sky"));
+    sky.SetColor("_TopColor", Color(0, 0, 1, 1));
+    sky.SetColor("_HorizonColor", Color(1, 1, 1, 1));
+    sky.SetColor("_BottomColor", Color(0, 1, 0, 1));
+    sky.SetFloat("_Exponent", 1.f);
+    RenderSettings::Of(*world_).skybox = &sky;
+    Draw();
+    Color top = Pixel(kW / 2, kH - 2), mid = Pixel(kW / 2, kH / 2), bottom = Pixel(kW / 2, 1);
+    EXPECT_GT(top.b, top.g);
+    EXPECT_GT(bottom.g, bottom.b);
+    EXPECT_TRUE(Near(mid, Color(1, 1, 1, 1), 0.05f));
+}
+
+TEST_F(PixelTest, GeometryHidesTheSky) {
+    Camera& cam = AddCamera({0, 0, -5}, {0, 0, 0});
+    cam.clearFlags = CameraClearFlags::Skybox;
+    Material sky(Shader::Find("Sky"));
+    for (const char* p : {"_TopColor", "_HorizonColor", "_BottomColor"}) sky.SetColor(p, Color(0, 0, 1, 1));
+    RenderSettings::Of(*world_).skybox = &sky;
+    Material m(Shader::Find("Unlit"));
+    m.SetColor("_Color", Color(1, 1, 0, 1));
+    AddMesh("Cube", {0, 0, 0}, &m);
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(1, 1, 0, 1)));
+    EXPECT_TRUE(Near(Pixel(5, 5), Color(0, 0, 1, 1)));
+}
+
+TEST_F(PixelTest, WorldToScreenPointFindsWhereAnObjectIsDrawn) {
+    Camera& cam = AddCamera({2, 3, -8}, {0, 0, 0});
+    Material m(Shader::Find("Unlit"));
+    m.SetColor("_Color", Color(1, 0, 1, 1));
+    Vec3 where(1.5f, -1.f, 2.f);
+    AddMesh("Cube", where, &m, Vec3(0.3f));
+    Draw();
+    Vec3 s = cam.WorldToScreenPoint(where);
+    EXPECT_GT(s.z, 0.f);
+    EXPECT_TRUE(Near(Pixel(int(s.x), int(s.y)), Color(1, 0, 1, 1)));
+    EXPECT_TRUE(Near(Pixel(int(s.x) + 60, int(s.y)), Color(0, 0, 0, 1)));
+}
+
+TEST_F(PixelTest, SpriteRendererDrawsItsPictureTintedAndFlipped) {
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    Texture tex(2, 1);
+    tex.SetPixel(0, 0, Color(1, 0, 0, 1));  // left half red
+    tex.SetPixel(1, 0, Color(0, 0, 1, 1));  // right half blue
+    tex.filterLinear = false;
+    Sprite sprite;
+    sprite.texture = &tex;
+    sprite.pixelsPerUnit = 1.f;  // 2 x 1 units
+    GameObject& o = world_->scene().CreateObject("Sprite");
+    SpriteRenderer* sr = o.AddComponent<SpriteRenderer>();
+    sr->sprite = &sprite;
+    int dx = int(0.5f / (5.f * std::tan(30.f * kDeg2Rad)) * (kH / 2.f));
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2 - dx, kH / 2), Color(1, 0, 0, 1)));
+    EXPECT_TRUE(Near(Pixel(kW / 2 + dx, kH / 2), Color(0, 0, 1, 1)));
+    sr->flipX = true;
+    sr->color = Color(1, 1, 1, 0.5f);
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2 - dx, kH / 2), Color(0, 0, 0.5f, 1)));
+    EXPECT_TRUE(Near(Pixel(kW / 2 + dx, kH / 2), Color(0.5f, 0, 0, 1)));
+}
+
+TEST_F(PixelTest, ParticlesAndTrailsShowWhereTheySimulate) {
+    AddCamera({0, 0, -10}, {0, 0, 0});
+    Material add(Shader::Find("Particles/Additive"));
+    add.SetColor("_Color", Color(1, 1, 1, 1));
+    GameObject& fx = world_->scene().CreateObject("Burst");
+    fx.transform().SetPosition({-2, 0, 0});
+    auto* ps = fx.AddComponent<ParticleSystem>();
+    ps->SetSharedMaterial(&add);
+    ps->playOnAwake = false;
+    ps->startSpeed = 0.f;
+    ps->startSize = 1.f;
+    ps->startColor = Color(0, 1, 0, 1);
+    ps->rateOverTime = 0.f;
+    ps->shape = ParticleShape::Point;
+    ps->bursts = {{0.f, 5, 1, 0.f}};
+    ps->Play();
+
+    Material trailMat(Shader::Find("Unlit/Transparent"));
+    GameObject& mover = world_->scene().CreateObject("Mover");
+    mover.transform().SetPosition({1, -2, 0});
+    auto* trail = mover.AddComponent<TrailRenderer>();
+    trail->SetSharedMaterial(&trailMat);
+    trail->startWidth = trail->endWidth = 0.5f;
+    trail->startColor = trail->endColor = Color(1, 0, 0, 1);
+    trail->time = 10.f;
+    for (int i = 0; i <= 4; ++i) {
+        mover.transform().SetPosition({1.f, -2.f + float(i), 0.f});
+        Draw();
+    }
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    Vec3 p = cam->WorldToScreenPoint({-2, 0, 0});
+    Color c = Pixel(int(p.x), int(p.y));
+    EXPECT_GT(c.g, 0.5f);
+    EXPECT_LT(c.r, 0.1f);
+    Vec3 t = cam->WorldToScreenPoint({1, -0.5f, 0});  // along the path the mover took
+    EXPECT_TRUE(Near(Pixel(int(t.x), int(t.y)), Color(1, 0, 0, 1)));
+    trail->Clear();
+    trail->emitting = false;
+    Draw();
+    EXPECT_TRUE(Near(Pixel(int(t.x), int(t.y)), Color(0, 0, 0, 1)));
+}
+
+TEST_F(PixelTest, RendererWithoutAMaterialDrawsTheDefaultAndDisabledOnesDrawNothing) {
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    AddSun({0, 0, 0});
+    MeshRenderer& r = AddMesh("Cube", {0, 0, 0}, nullptr);
+    Draw();
+    EXPECT_GT(Pixel(kW / 2, kH / 2).r, 0.5f);
+    r.SetEnabled(false);
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(0, 0, 0, 1)));
+    r.SetEnabled(true);
+    r.gameObject().SetActive(false);
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(0, 0, 0, 1)));
+}
+
+}  // namespace
+}  // namespace rendertest
