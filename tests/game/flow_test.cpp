@@ -102,7 +102,7 @@ TEST(StageCycle, ReturningPlayerGetsStoredSlotAndNumber) {
     EXPECT_EQ(b.ActiveSlots(), std::vector<int>{7});
     EXPECT_EQ(b.game->m_realStageNum, 42);
     EXPECT_EQ(b.text->text, "42");
-    EXPECT_FALSE(b.game->isNotification) << "RealCurStage was 0 when the start-up read it";
+    EXPECT_TRUE(b.game->isNotification) << "displayed 42 at start-up";
 }
 
 TEST(StageCycle, DamagedStoredSlotFallsBackToSlotOneAndKeepsTheNumber) {

@@ -242,7 +242,8 @@ TEST(StageMap, AppearRoutineWithoutSurfaceStillResetsItsListAfterHalfASecond) {
     ExpectNear(piece.transform().localPosition(), Vec3(1.f, 0.f, 0.f));
     piece.transform().SetLocalPosition(Vec3(8.f));
     rw.w.TickSeconds(0.2f);
-    ExpectNear(piece.transform().localPosition(), Vec3(1.f, 0.f, 0.f)) << "the second routine resets once more";
+    // The second routine resets once more.
+    ExpectNear(piece.transform().localPosition(), Vec3(1.f, 0.f, 0.f));
 }
 
 TEST(StageMap, StandHidesOnItsFirstFrameAndRisesLinearly) {
@@ -255,7 +256,7 @@ TEST(StageMap, StandHidesOnItsFirstFrameAndRisesLinearly) {
     rw.w.Tick();
     ExpectNear(o.transform().localPosition(), Vec3(2.f, -15.f, 3.f));
     rw.w.Tick();
-    ExpectNear(o.transform().localPosition(), Vec3(2.f, -15.f, 3.f)) << "lowered once only";
+    ExpectNear(o.transform().localPosition(), Vec3(2.f, -15.f, 3.f));  // lowered once only
 
     stand->SetStand();
     rw.w.TickSeconds(0.5f);

@@ -25,15 +25,22 @@ namespace {
 
 class UiRenderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // Without a display SDL's offscreen driver still gives a GL context.
+    // One window (and GL context) for the whole suite.
+    static void SetUpTestSuite() {
+        // Run directly without a display, SDL's offscreen driver still gives a GL context.
         if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        std::string error;
         WindowOptions options;
         options.hidden = true;
         options.vSyncCount = 0;
-        window = Window::Create(options, &error);
-        ASSERT_NE(window, nullptr) << error;
+        window = Window::Create(options, &windowError).release();
+    }
+    static void TearDownTestSuite() {
+        delete window;
+        window = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(window, nullptr) << windowError;
         world = std::make_unique<World>();
         RegisterUiTypes();
         world->input.screenWidth = window->drawableWidth();
@@ -79,10 +86,14 @@ protected:
         return lit;
     }
 
-    std::unique_ptr<Window> window;
+    static Window* window;
+    static std::string windowError;
     std::unique_ptr<World> world;
     Canvas* canvas = nullptr;
 };
+
+Window* UiRenderTest::window = nullptr;
+std::string UiRenderTest::windowError;
 
 }  // namespace
 

@@ -1,0 +1,29 @@
+#pragma once
+// The Detour side of one built surface: the mesh, a query object and the crowd of its agents.
+// Private to the navigation module.
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+namespace engine::detail {
+
+struct NavMeshData {
+    NavMeshData() = default;
+    ~NavMeshData() {
+        dtFreeCrowd(crowd);
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+    }
+    NavMeshData(const NavMeshData&) = delete;
+    NavMeshData& operator=(const NavMeshData&) = delete;
+
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtCrowd* crowd = nullptr;
+    int crowdCapacity = 0;
+    dtQueryFilter filter;
+    int polyCount = 0;
+    int tileCount = 0;
+};
+
+}  // namespace engine::detail

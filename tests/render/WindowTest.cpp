@@ -1,0 +1,139 @@
+// The window's event pump: pointer, focus, minimise, keys and quit, from synthetic SDL events.
+#include "RenderTestSupport.h"
+
+#include <SDL2/SDL.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+namespace rendertest {
+namespace {
+
+class AppEvents : public Component {
+public:
+    std::vector<std::string> log;
+    void OnApplicationFocus(bool f) override { log.push_back(f ? "focus" : "blur"); }
+    void OnApplicationPause(bool p) override { log.push_back(p ? "pause" : "resume"); }
+};
+
+class WindowTest : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void PushButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = SDL_GetWindowID(window_->sdlWindow());
+        e.button.button = button;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.which = 0;
+        SDL_PushEvent(&e);
+    }
+    void PushWindowEvent(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = SDL_GetWindowID(window_->sdlWindow());
+        SDL_PushEvent(&e);
+    }
+    void PushKey(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.windowID = SDL_GetWindowID(window_->sdlWindow());
+        SDL_PushEvent(&e);
+    }
+    void PushFinger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_F(WindowTest, LeftMouseIsThePrimaryPointerInPixelsFromTheBottomLeft) {
+    PushButton(SDL_MOUSEBUTTONDOWN, 100, 200);
+    PushButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT);  // not the primary pointer
+    ASSERT_TRUE(window_->PumpEvents(*world_));
+    world_->Tick(1.f / 60.f);
+    const Input& in = world_->input;
+    EXPECT_TRUE(in.GetMouseButtonDown());
+    EXPECT_EQ(in.mousePosition(), Vec2(100.f, float(window_->drawableHeight()) - 200.f));
+    EXPECT_EQ(in.screenWidth, window_->drawableWidth());
+    EXPECT_EQ(in.screenHeight, window_->drawableHeight());
+    PushButton(SDL_MOUSEBUTTONUP, 120, 900);
+    window_->PumpEvents(*world_);
+    world_->Tick(1.f / 60.f);
+    EXPECT_TRUE(in.GetMouseButtonUp());
+    EXPECT_FALSE(in.GetMouseButton());
+    EXPECT_EQ(in.mousePosition(), Vec2(120.f, float(window_->drawableHeight()) - 900.f));
+}
+
+TEST_F(WindowTest, OnlyTheFirstFingerSteers) {
+    PushFinger(SDL_FINGERDOWN, 7, 0.25f, 0.75f);
+    PushFinger(SDL_FINGERDOWN, 8, 0.9f, 0.1f);
+    PushFinger(SDL_FINGERUP, 8, 0.9f, 0.1f);  // the second finger lifting changes nothing
+    window_->PumpEvents(*world_);
+    world_->Tick(1.f / 60.f);
+    const Input& in = world_->input;
+    float w = float(window_->drawableWidth()), h = float(window_->drawableHeight());
+    EXPECT_TRUE(in.GetMouseButtonDown());
+    EXPECT_TRUE(in.GetMouseButton());
+    EXPECT_EQ(in.mousePosition(), Vec2(0.25f * w, 0.25f * h));
+    PushFinger(SDL_FINGERMOTION, 7, 0.5f, 0.5f);
+    PushFinger(SDL_FINGERUP, 7, 0.5f, 0.5f);
+    window_->PumpEvents(*world_);
+    world_->Tick(1.f / 60.f);
+    EXPECT_TRUE(in.GetMouseButtonUp());
+    EXPECT_EQ(in.mousePosition(), Vec2(0.5f * w, 0.5f * h));
+}
+
+TEST_F(WindowTest, FocusAndMinimiseReachTheComponents) {
+    auto* events = world_->scene().CreateObject("App").AddComponent<AppEvents>();
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);  // once paused, stays paused
+    PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window_->PumpEvents(*world_);
+    EXPECT_EQ(events->log, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
+}
+
+TEST_F(WindowTest, EscapeDoesNotQuitButClosingTheWindowDoes) {
+    PushKey(SDLK_ESCAPE);
+    EXPECT_TRUE(window_->PumpEvents(*world_));
+    PushKey(SDLK_F3);
+    EXPECT_TRUE(window_->PumpEvents(*world_));
+    EXPECT_TRUE(RenderSystem::Of(*world_).debugView());
+    bool told = false;
+    RenderSystem::Of(*world_).SetDebugViewListener([&](bool on) { told = !on; });
+    PushKey(SDLK_F3);
+    window_->PumpEvents(*world_);
+    EXPECT_FALSE(RenderSystem::Of(*world_).debugView());
+    EXPECT_TRUE(told);
+    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    EXPECT_FALSE(window_->PumpEvents(*world_));
+    EXPECT_TRUE(window_->quitRequested());
+}
+
+TEST_F(WindowTest, DebugViewDrawsTheInstalledLines) {
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    RenderSystem& rs = RenderSystem::Of(*world_);
+    rs.SetDebugLineSource([](std::vector<DebugViewLine>& out) {
+        for (float y = -0.05f; y <= 0.05f; y += 0.01f) out.push_back({{-1, y, 0}, {1, y, 0}, Color(0, 1, 0, 1)});
+    });
+    Draw();
+    EXPECT_TRUE(Near(Pixel(270, 480), Color(0, 0, 0, 1)));
+    rs.SetDebugView(true);
+    Draw();
+    EXPECT_TRUE(Near(Pixel(270, 480), Color(0, 1, 0, 1)));
+}
+
+}  // namespace
+}  // namespace rendertest
