@@ -4,14 +4,34 @@
 #include <filesystem>
 
 #include "DemoComponents.h"
+#include "engine/anim/AnimTypes.h"
+#include "engine/anim/AnimationProperties.h"
+#include "engine/anim/AnimatorControllerLibrary.h"
+#include "engine/audio/AudioClipLibrary.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavTypes.h"
+#include "engine/physics/DebugDraw.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Log.h"
+#include "engine/render/Assets.h"
+#include "engine/render/FramePacer.h"
+#include "engine/render/RegisterRenderTypes.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RegisterUiTypes.h"
+#include "engine/ui/UiOverlay.h"
+#include "game/GameTypes.h"
 
 #ifndef STEPBACK_SOURCE_ASSETS
 #define STEPBACK_SOURCE_ASSETS "assets"
 #endif
-#ifndef STEPBACK_GENERATED_SOUNDS
-#define STEPBACK_GENERATED_SOUNDS "sounds"
+#ifndef STEPBACK_GENERATED_DIR
+#define STEPBACK_GENERATED_DIR "generated"
 #endif
 
 namespace app {
@@ -21,36 +41,112 @@ Paths FindPaths() {
     const char* env = std::getenv("STEPBACK_ASSETS");
     p.assets = env && *env ? env : STEPBACK_SOURCE_ASSETS;
     p.scenes = (std::filesystem::path(p.assets) / "scenes").string();
-    const char* snd = std::getenv("STEPBACK_SOUNDS");
-    p.sounds = snd && *snd ? snd : STEPBACK_GENERATED_SOUNDS;
+    const char* gen = std::getenv("STEPBACK_GENERATED");
+    std::filesystem::path generated = gen && *gen ? gen : STEPBACK_GENERATED_DIR;
+    p.sounds = (generated / "sounds").string();
+    p.textures = (generated / "textures").string();
     return p;
 }
 
 void RegisterAllTypes() {
+    engine::RegisterPhysicsTypes();
+    engine::RegisterNavTypes();
+    engine::RegisterRenderTypes();
+    engine::RegisterUiTypes();
+    engine::RegisterAudioTypes();
+    engine::RegisterAnimTypes();
+    RegisterGameTypes();
     RegisterDemoTypes();
+    // Panels fade through their canvas group: the animator reaches it by this property name.
+    engine::AnimationProperties::Register(
+        "CanvasGroup.alpha",
+        [](engine::GameObject& o, float v) {
+            if (auto* g = o.GetComponent<engine::CanvasGroup>()) g->alpha = v;
+        },
+        [](const engine::GameObject& o) {
+            auto* g = o.GetComponent<engine::CanvasGroup>();
+            return g ? g->alpha : 1.f;
+        });
 }
 
 namespace {
+
+void AddSystems(engine::World& world, const Options& options, const Paths& paths) {
+    engine::TweenManager::Of(world);
+    engine::PhysicsWorld::Of(world);
+    engine::InstallUi(world);
+    engine::RenderSystem::Of(world);
+    engine::AudioSystem::Options audio;
+    audio.backend = options.headless ? engine::AudioSystem::Backend::Null : engine::AudioSystem::Backend::Device;
+    world.AddSubsystem<engine::AudioSystem>(world, audio);
+    engine::Assets::SetDirectory(paths.assets);
+    std::string err;
+    if (!engine::AudioClipLibrary::Get().SetDirectory(paths.sounds, &err))
+        engine::log::Warning("sound clips not found: " + err);
+    engine::AnimatorControllerLibrary::Get().SetDirectory(
+        (std::filesystem::path(paths.assets) / "animators").string());
+}
 
 class HeadlessPlatform : public Platform {
 public:
     bool BeginFrame(engine::World&) override { return true; }
     float FrameDelta(const Options& o) override { return float(o.dt); }
     void EndFrame(engine::World&) override {}
-    bool SaveScreenshot(const std::string&, std::string& error) override {
-        error = "a headless run has no frame to save (drop --headless)";
+    void RequestScreenshot(engine::World&, const std::string&) override {}
+    bool ScreenshotWritten(std::string& error) override {
+        error = "a headless run draws no frames (drop --headless)";
         return false;
     }
 };
 
+class WindowPlatform : public Platform {
+public:
+    explicit WindowPlatform(std::unique_ptr<engine::Window> window) : window_(std::move(window)) {}
+    bool BeginFrame(engine::World& world) override {
+        window_->SetVSync(world.app.vSyncCount);
+        return window_->PumpEvents(world) && !window_->quitRequested();
+    }
+    float FrameDelta(const Options&) override { return float(lastDelta_); }
+    void EndFrame(engine::World& world) override {
+        window_->SwapBuffers();
+        lastDelta_ = pacer_.EndFrame(world.app, window_->vSyncActive());
+    }
+    void RequestScreenshot(engine::World& world, const std::string& path) override {
+        engine::RenderSystem::Of(world).RequestScreenshot(path);
+        screenshot_ = path;
+    }
+    bool ScreenshotWritten(std::string& error) override {
+        if (!screenshot_.empty() && std::filesystem::exists(screenshot_)) return true;
+        error = "no frame was captured";
+        return false;
+    }
+
+private:
+    std::unique_ptr<engine::Window> window_;
+    engine::FramePacer pacer_;
+    double lastDelta_ = 1.0 / 60.0;
+    std::string screenshot_;
+};
+
 }  // namespace
 
-std::unique_ptr<Platform> CreatePlatform(engine::World& world, const Options& options, const Paths&,
+std::unique_ptr<Platform> CreatePlatform(engine::World& world, const Options& options, const Paths& paths,
                                          std::string& error) {
-    (void)world;
-    if (options.headless) return std::make_unique<HeadlessPlatform>();
-    error = "the windowed build is not available yet; run with --headless";
-    return nullptr;
+    if (options.headless) {
+        AddSystems(world, options, paths);
+        return std::make_unique<HeadlessPlatform>();
+    }
+    engine::WindowOptions wo;
+    wo.fullscreen = options.fullscreen;
+    wo.vSyncCount = world.app.vSyncCount;
+    auto window = engine::Window::Create(wo, &error);
+    if (!window) return nullptr;
+    AddSystems(world, options, paths);
+    engine::RenderSystem::Of(world).SetDebugLineSource([](std::vector<engine::DebugViewLine>& out) {
+        for (const engine::DebugLine& l : engine::DebugDraw::Lines()) out.push_back({l.from, l.to, l.color});
+    });
+    engine::RenderSystem::Of(world).SetDebugViewListener([](bool on) { engine::DebugDraw::SetEnabled(on); });
+    return std::make_unique<WindowPlatform>(std::move(window));
 }
 
 }  // namespace app

@@ -16,6 +16,7 @@ struct Paths {
     std::string assets;   // assets/ of the source tree or of the installation
     std::string scenes;   // <assets>/scenes
     std::string sounds;   // generated sound clips
+    std::string textures; // generated pictures
 };
 Paths FindPaths();
 
@@ -31,7 +32,9 @@ public:
     virtual float FrameDelta(const Options& options) = 0;
     // Presents the frame and paces the loop to the target frame rate.
     virtual void EndFrame(engine::World& world) = 0;
-    virtual bool SaveScreenshot(const std::string& path, std::string& error) = 0;
+    // Asks for the next rendered frame to be written as PNG; ScreenshotWritten tells if it was.
+    virtual void RequestScreenshot(engine::World& world, const std::string& path) = 0;
+    virtual bool ScreenshotWritten(std::string& error) = 0;
 };
 
 // Adds the engine systems to the world and opens the window unless headless. Null with

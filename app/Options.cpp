@@ -84,6 +84,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
+    if (!o.screenshotFile.empty() && o.frames < 0) {
+        error = "--screenshot needs --frames N (the screenshot is of frame N)";
+        return std::nullopt;
+    }
     return o;
 }
 

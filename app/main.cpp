@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
     for (std::int64_t frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
         if (!opt.inputFile.empty()) script.Apply(world.time.frameCount, world.input);
         if (!platform->BeginFrame(world)) break;
+        if (!opt.screenshotFile.empty() && opt.frames >= 0 && frame == opt.frames - 1)
+            platform->RequestScreenshot(world, opt.screenshotFile);
         world.Tick(platform->FrameDelta(opt));
         platform->EndFrame(world);
         if (world.quitRequested()) break;
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
     // The application-quit path, then what the run was asked to leave behind.
     world.Quit();
     int status = 0;
-    if (!opt.screenshotFile.empty() && !platform->SaveScreenshot(opt.screenshotFile, error)) {
+    if (!opt.screenshotFile.empty() && !platform->ScreenshotWritten(error)) {
         std::fprintf(stderr, "stepback: screenshot not written: %s\n", error.c_str());
         status = 1;
     }

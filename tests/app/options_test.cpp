@@ -35,6 +35,7 @@ TEST(OptionsTest, RejectsBadArgumentsWithALineNamingThem) {
         {{"--stage", "0"}, "--stage expects"},
         {{"--scene", "--headless"}, "--scene needs a value"},
         {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"--screenshot", "a.png"}, "--screenshot needs --frames"},
     };
     for (const Case& c : cases) {
         std::string err;

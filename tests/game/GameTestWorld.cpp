@@ -5,11 +5,13 @@
 #include "GameTypes.h"
 #include "camera/CameraManager.h"
 #include "engine/anim/AnimTypes.h"
+#include "engine/anim/AnimatorControllerLibrary.h"
 #include "engine/anim/AnimatorSystem.h"
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/GameObject.h"
+#include "engine/nav/NavTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Log.h"
@@ -34,7 +36,10 @@ void RegisterAllTypesForTests() {
     engine::RegisterPhysicsTypes();
     engine::RegisterAudioTypes();
     engine::RegisterAnimTypes();
+    engine::RegisterNavTypes();
     RegisterGameTypes();
+    // The test stage's character runs a controller of plain states, one per trigger.
+    engine::AnimatorControllerLibrary::Get().SetDirectory(GameTestWorld::DataPath("animators"));
     // One short clip for every pre-placed effect source of the test stage.
     std::vector<std::int16_t> samples(8000, 0);
     engine::AudioClipLibrary::Get().Add(std::make_unique<engine::AudioClip>("Beep", 1, 8000, std::move(samples)));

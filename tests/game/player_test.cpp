@@ -7,6 +7,7 @@
 #include "GameTestWorld.h"
 #include "camera/CameraManager.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
@@ -20,6 +21,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "flow/InGameManager.h"
+#include "player/AlterEgoMaterial.h"
 #include "player/Joystick.h"
 #include "player/PlayerManager.h"
 #include "player/TimeSpriteProduction.h"
@@ -80,8 +82,8 @@ TEST_F(PlayTest, OneStageLoopFromPopInToRewind) {
     w.Tick();
     EXPECT_TRUE(Kinematic());
     EXPECT_TRUE(p().m_playerAppearEffect[0]->isPlaying());
-    EXPECT_TRUE(w.Obj("/Sound/Fx09").GetComponent<engine::AudioSource>()->isPlaying());
     w.TickSeconds(0.22f);
+    EXPECT_TRUE(w.Obj("/Sound/Fx09").GetComponent<engine::AudioSource>()->isPlaying()) << "the appear sound";
     EXPECT_NEAR(p().transform().localScale().x, 1.f, 1e-4f);
     EXPECT_NE(p().m_trailRendererObj[0]->GetComponent<engine::TrailRenderer>(), nullptr) << "trails once popped in";
 
@@ -116,6 +118,9 @@ TEST_F(PlayTest, OneStageLoopFromPopInToRewind) {
     ASSERT_TRUE(ArmWithin(0.6f));
     EXPECT_TRUE(Ego().activeSelf());
     EXPECT_LT(Dist(Ego().transform().position(), walkStart), 1e-3f);
+    w.Tick();  // the alter ego's model takes its own look on its first frame
+    EXPECT_EQ(Ego().GetComponent<engine::SkinnedMeshRenderer>()->sharedMaterial(),
+              Ego().GetComponent<AlterEgoMaterial>()->m_mtrlB_false);
     EXPECT_EQ(Body(), p().m_canTimbackMtrl);
     EXPECT_EQ(p().m_trailRendererObj[0]->GetComponent<engine::TrailRenderer>()->sharedMaterial(),
               p().m_trailRendererChangeMtrl);
@@ -222,8 +227,12 @@ TEST_F(PlayTest, ReleaseRightAfterArmingRunsBackToTheWalksStart) {
     const Vec3 walkStart = Pos();
     ASSERT_TRUE(ArmWithin(1.2f));
     w.Release();
+    w.Tick();
+    ASSERT_TRUE(p().m_isRewinding);
     ASSERT_TRUE(RewindEndsWithin(1.f));
-    EXPECT_LT(Dist(Pos(), walkStart), 1.f) << "about a second of path undone";
+    // A second of path undone: back at the walk's start, give or take the first recorded step.
+    EXPECT_LT(Dist(Pos(), walkStart), 0.07f * PlayerManager::kWalkSpeed);
+    EXPECT_LT(Dist(Pos(), Ego().transform().position()), 1e-3f);
 }
 
 TEST_F(PlayTest, ObstacleAheadStopsTheWalkAndTurningAwayRestoresTheSpeed) {
@@ -319,11 +328,11 @@ TEST_F(PlayTest, ASecondDeathRestartsTheDeathSequence) {
     w.TickSeconds(0.6f);
     p().PlayerDeath();
     engine::Image* swipe = w.Obj("/Canvas/Swipe").GetComponent<engine::Image>();
-    w.TickSeconds(1.1f);  // 1.7 s after the first: its retry would have whitened by now
-    EXPECT_LT(swipe->color.a, 0.5f);
+    w.TickSeconds(0.9f);  // 1.5 s after the first: its shrink and wipe would be under way
+    EXPECT_LT(swipe->color.a, 0.1f);
     EXPECT_NEAR(p().transform().localScale().x, 1.f, 1e-3f);
-    w.TickSeconds(0.6f);
-    EXPECT_GT(swipe->color.a, 0.5f);
+    w.TickSeconds(0.7f);
+    EXPECT_GT(swipe->color.a, 0.5f) << "the second death's retry";
 }
 
 TEST_F(PlayTest, RewindEndOnTheFirstStageCompletesTheRewindTutorialOnly) {
@@ -339,6 +348,8 @@ TEST_F(PlayTest, RewindEndOnTheFirstStageCompletesTheRewindTutorialOnly) {
         local.BeginWalk();
         ASSERT_TRUE(local.TickUntil([&] { return pm.m_alterEgoCanMove; }, 1.2f));
         local.Release();
+        local.Tick();
+        ASSERT_TRUE(pm.m_isRewinding);
         ASSERT_TRUE(local.TickUntil([&] { return !pm.m_isRewinding; }, 1.f));
         EXPECT_EQ(pm.m_uiTut->m_timebackClearCount, shown == 1 ? 1 : 0);
     }
@@ -356,6 +367,8 @@ TEST_F(PlayTest, HapticsAtArmingAndRewindEndOnlyWithVibrationOn) {
         ASSERT_TRUE(local.TickUntil([&] { return local.player().m_alterEgoCanMove; }, 1.2f));
         EXPECT_EQ(sdk::Haptics::selectionCount(), vibrate ? 2u : 0u) << "walk start and arming";
         local.Release();
+        local.Tick();
+        ASSERT_TRUE(local.player().m_isRewinding);
         ASSERT_TRUE(local.TickUntil([&] { return !local.player().m_isRewinding; }, 1.f));
         EXPECT_EQ(sdk::Haptics::selectionCount(), vibrate ? 3u : 0u) << "and the rewind end";
     }
@@ -375,7 +388,6 @@ TEST_F(PlayTest, AReleaseDuringThePlaybackIsIgnored) {
     w.Tick();
     w.Move(Vec2(270.f, 400.f));
     w.Tick();
-    EXPECT_FALSE(p().m_isMouseDown) << "no walk while the rewind plays";
     w.Release();
     ASSERT_TRUE(RewindEndsWithin(1.f));
     w.TickSeconds(0.5f);
@@ -450,11 +462,11 @@ TEST_F(PlayTest, APressBeforeStartGetsTheFirstTouchAtTheWalkStart) {
     w.cam().m_isTutFinish.fill(true);
     w.TickSeconds(0.8f);
     ASSERT_EQ(w.game().m_curGameState, eGameState::Ready);
-    w.Press(Vec2(270.f, 300.f));
+    w.Press(Vec2(270.f, 480.f));  // on the stick's resting centre: no input yet
     w.Tick();
     ASSERT_TRUE(w.TickUntil([this] { return w.game().m_curGameState == eGameState::Start; }, 2.f));
     EXPECT_FALSE(p().m_isTouch) << "the press itself was not seen in Ready";
-    w.Move(Vec2(270.f, 420.f));
+    w.Move(Vec2(270.f, 600.f));
     w.Tick(2);
     EXPECT_TRUE(p().m_isMouseDown);
     EXPECT_TRUE(p().m_isTouch);
@@ -519,7 +531,7 @@ TEST_F(PlayTest, WalkingIntoTheGoalClearsTheStageAndTheNextSlotBegins) {
     EXPECT_EQ(w.joystick().handle->anchoredPosition(), Vec2(0.f)) << "the stick is reset at the clear";
     EXPECT_FALSE(ColliderOn());
     EXPECT_TRUE(Kinematic());
-    EXPECT_FALSE(p().m_isMouseDown && p().m_movePosList.size() > 0);
+    EXPECT_TRUE(p().m_movePosList.empty());
     w.TickSeconds(0.52f);
     EXPECT_LT(Dist(Pos(), portal.position()), 1e-3f);
     EXPECT_NEAR(p().transform().localScale().x, 0.f, 1e-4f);

@@ -3,6 +3,7 @@
 
 #include "GameTestWorld.h"
 #include "engine/core/GameObject.h"
+#include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Assets.h"
 #include "engine/render/Material.h"
@@ -244,6 +245,40 @@ TEST(StageMap, AppearRoutineWithoutSurfaceStillResetsItsListAfterHalfASecond) {
     rw.w.TickSeconds(0.2f);
     // The second routine resets once more.
     ExpectNear(piece.transform().localPosition(), Vec3(1.f, 0.f, 0.f));
+}
+
+TEST(StageMap, MeshIsRebuiltOnEveryActivationAndTwiceByTheAppearSequence) {
+    ResetWorld rw;
+    engine::Scene& s = rw.s();
+    s.BeginBuild();
+    GameObject& stage = s.CreateObject("Stage");
+    auto* map = stage.AddComponent<MapManager>();
+    auto* surface = stage.AddComponent<engine::NavMeshSurface>();
+    map->m_navMeshSurface = surface;
+    GameObject& floor = s.CreateObject("Floor", &stage.transform());
+    floor.transform().SetLocalPosition(Vec3(0.f, -1.f, 0.f));
+    floor.AddComponent<engine::BoxCollider>()->size = Vec3(20.f, 2.f, 20.f);
+    stage.SetActive(false);
+    s.EndBuild();
+    rw.w.Tick();
+    EXPECT_FALSE(surface->hasData());
+
+    stage.SetActive(true);
+    EXPECT_TRUE(surface->hasData()) << surface->lastError();
+    const unsigned afterEnable = surface->generation();
+    stage.SetActive(false);
+    stage.SetActive(true);
+    EXPECT_GT(surface->generation(), afterEnable) << "rebuilt on the next activation too";
+
+    const unsigned before = surface->generation();
+    map->SetNavMesh();
+    const unsigned afterCall = surface->generation();
+    EXPECT_GT(afterCall, before);
+    rw.w.TickSeconds(0.4f);
+    EXPECT_EQ(surface->generation(), afterCall) << "no rebuild until the appear routine is due";
+    rw.w.TickSeconds(0.15f);
+    EXPECT_GT(surface->generation(), afterCall);
+    EXPECT_TRUE(surface->hasData());
 }
 
 TEST(StageMap, StandHidesOnItsFirstFrameAndRisesLinearly) {

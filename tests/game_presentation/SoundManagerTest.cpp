@@ -31,11 +31,16 @@ const char* const kEffectNames[] = {"Button", "NewChapter", "Door_Open", "Door_C
 
 class SoundManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    static void SetUpTestSuite() {
         engine::RegisterAudioTypes();
         RegisterGameTypes();
+        // Once for the suite: setting the folder drops every clip loaded so far.
         std::string error;
-        ASSERT_TRUE(engine::AudioClipLibrary::Get().SetDirectory(STEPBACK_SOUND_DIR, &error)) << error;
+        libraryReady_ = engine::AudioClipLibrary::Get().SetDirectory(STEPBACK_SOUND_DIR, &error);
+        libraryError_ = error;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(libraryReady_) << libraryError_;
         std::vector<std::string> errors;
         const bool loaded =
             engine::SceneLoader::LoadFile(world, std::string(PRESENTATION_TEST_DATA) + "/sound_scene.json", errors);
@@ -59,6 +64,8 @@ protected:
         return n;
     }
 
+    static inline bool libraryReady_ = false;
+    static inline std::string libraryError_;
     engine::World world;
     SoundManager* sound = nullptr;
     engine::AudioSource* music = nullptr;
@@ -124,6 +131,7 @@ TEST_F(SoundManagerTest, EffectsOffSilencesTheSlotsButNotTheOneOffPlayers) {
     for (engine::AudioSource* s : sound->m_effectSnd) EXPECT_FALSE(s->isPlaying()) << s->name();
 
     sound->PlayEffectSound(eEffect::Fail, 0.7f, false);
+    ASSERT_EQ(sound->m_ltEffectPlayer.size(), 1u);
     EXPECT_TRUE(sound->m_ltEffectPlayer.back()->isPlaying());
 
     sound->SetEffectSound();

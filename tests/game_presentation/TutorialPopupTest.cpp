@@ -119,7 +119,7 @@ TEST_F(TutorialPopupTest, PopupGrowsInBobsItsArrowAndShowsOkLate) {
     Step(0.2f);
     EXPECT_GT(ScaleOf(*panel), 0.f);
     EXPECT_LT(ScaleOf(*panel), 1.f);
-    Step(0.17f);
+    Step(0.15f);
     EXPECT_FLOAT_EQ(ScaleOf(*panel), 1.f);
     // The arrow bobs between its place and m_moveY, a quarter second each way.
     Step(0.25f);

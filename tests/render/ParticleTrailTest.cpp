@@ -19,8 +19,10 @@ constexpr float kDt = 1.f / 60.f;
 class Particles : public ::testing::Test {
 protected:
     void SetUp() override { RegisterRenderTypes(); }
+    // Set up while inactive, as a scene file would, so playOnAwake is read before the system wakes.
     ParticleSystem& Burst(int count, float lifetime, GameObject* parent = nullptr) {
         GameObject& o = world.scene().CreateObject("Fx", parent ? &parent->transform() : nullptr);
+        o.SetActive(false);
         auto* ps = o.AddComponent<ParticleSystem>();
         ps->playOnAwake = false;
         ps->looping = false;
@@ -28,6 +30,7 @@ protected:
         ps->rateOverTime = 0.f;
         ps->startLifetime = lifetime;
         ps->bursts = {{0.f, count, 1, 0.f}};
+        o.SetActive(true);
         return *ps;
     }
     void Run(float seconds) {

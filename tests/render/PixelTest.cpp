@@ -29,10 +29,10 @@ TEST_F(PixelTest, EmissiveColourShowsOnAnUnlitBlackSurface) {
     EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(0.1f, 0.9f, 0.2f, 1.f)));
     EXPECT_TRUE(Near(Pixel(5, 5), Color(0, 0, 0, 1)));
 
-    // Emission above 1 saturates instead of wrapping around.
+    // Emission above 1 keeps its hue: (6, 0.4, 0.4) shows as a saturated red, not pink-white.
     m.SetColor("_EmissionColor", Color(6.f, 0.4f, 0.4f, 0));
     Draw();
-    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(1.f, 0.4f, 0.4f, 1.f)));
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(1.f, 0.4f / 6.f, 0.4f / 6.f, 1.f)));
 }
 
 TEST_F(PixelTest, LightFacingSideIsBrighterThanTheShadowedSide) {

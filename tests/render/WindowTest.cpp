@@ -126,13 +126,19 @@ TEST_F(WindowTest, DebugViewDrawsTheInstalledLines) {
     AddCamera({0, 0, -5}, {0, 0, 0});
     RenderSystem& rs = RenderSystem::Of(*world_);
     rs.SetDebugLineSource([](std::vector<DebugViewLine>& out) {
-        for (float y = -0.05f; y <= 0.05f; y += 0.01f) out.push_back({{-1, y, 0}, {1, y, 0}, Color(0, 1, 0, 1)});
+        out.push_back({{-1, 0, 0}, {1, 0, 0}, Color(0, 1, 0, 1)});
     });
+    // A one-pixel line: look for it in a short column across the middle.
+    auto greenRows = [&] {
+        int n = 0;
+        for (int y = 470; y <= 490; ++y) n += Near(Pixel(270, y), Color(0, 1, 0, 1)) ? 1 : 0;
+        return n;
+    };
     Draw();
-    EXPECT_TRUE(Near(Pixel(270, 480), Color(0, 0, 0, 1)));
+    EXPECT_EQ(greenRows(), 0);
     rs.SetDebugView(true);
     Draw();
-    EXPECT_TRUE(Near(Pixel(270, 480), Color(0, 1, 0, 1)));
+    EXPECT_GE(greenRows(), 1);
 }
 
 }  // namespace

@@ -47,8 +47,7 @@ public:
         cfg_.borderSize = cfg_.walkableRadius + 3;
         cfg_.width = cfg_.tileSize + cfg_.borderSize * 2;
         cfg_.height = cfg_.tileSize + cfg_.borderSize * 2;
-        // Stage floors are flat or planar ramps: the polygon heights are exact enough.
-        cfg_.detailSampleDist = 0.f;
+        cfg_.detailSampleDist = s.cellSize * 6.f;
         cfg_.detailSampleMaxError = s.cellHeight;
         walkableCos_ = std::cos(s.agentSlope * kDeg2Rad);
     }
@@ -228,6 +227,7 @@ std::unique_ptr<NavMeshData> BuildNavMesh(const NavBuildInput& in, const NavBuil
         hi = glm::max(hi, v);
     }
     lo -= Vec3(s.cellSize, s.cellHeight, s.cellSize);
+    lo.y = std::floor(lo.y / s.cellHeight) * s.cellHeight;  // whole-voxel heights land exactly
     hi += Vec3(s.cellSize, s.agentHeight, s.cellSize);
     const float tcs = float(s.tileSize) * s.cellSize;
     const int tilesX = std::max(1, int(std::ceil((hi.x - lo.x) / tcs)));
@@ -240,6 +240,7 @@ std::unique_ptr<NavMeshData> BuildNavMesh(const NavBuildInput& in, const NavBuil
     const unsigned polyBits = 22u - tileBits;
 
     auto data = std::make_unique<NavMeshData>();
+    data->heightOffset = s.cellHeight;
     data->mesh = dtAllocNavMesh();
     dtNavMeshParams params{};
     params.orig[0] = lo.x;
@@ -256,8 +257,8 @@ std::unique_ptr<NavMeshData> BuildNavMesh(const NavBuildInput& in, const NavBuil
 
     // Tiles are independent: build them side by side, add them in a fixed order.
     const int total = tilesX * tilesZ;
-    std::vector<TileResult> results(std::size_t(total));
-    std::vector<char> failed(std::size_t(total), 0);
+    std::vector<TileResult> results(static_cast<std::size_t>(total));
+    std::vector<char> failed(static_cast<std::size_t>(total), 0);
     std::atomic<int> next{0};
     const float origin[3] = {lo.x, lo.y, lo.z};
     auto work = [&] {

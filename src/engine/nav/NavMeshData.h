@@ -24,6 +24,9 @@ struct NavMeshData {
     dtQueryFilter filter;
     int polyCount = 0;
     int tileCount = 0;
+    // Recast lifts its detail heights one voxel above the floor it found; positions read from
+    // the mesh subtract this to stand on the floor.
+    float heightOffset = 0.f;
 };
 
 }  // namespace engine::detail

@@ -61,7 +61,7 @@ Texture MakeBuiltinTexture(std::string_view name, bool& ok) {
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
                 bool dark = ((x / 8) + (y / 8)) % 2 == 1;
-                float v = dark ? 0.82f : 1.f;
+                float v = dark ? 0.9f : 1.f;
                 t.SetPixel(x, y, Color(v, v, v, 1.f));
             }
         t.repeat = true;
@@ -266,6 +266,21 @@ bool Assets::ParseMaterial(const Json& j, Material& out, std::string& error) {
         for (auto p = it.value().begin(); p != it.value().end(); ++p) {
             const std::string& name = p.key();
             const Json& v = p.value();
+            // "<texture>_ST": the texture's scale (xy) and offset (zw).
+            if (name.size() > 3 && name.ends_with("_ST")) {
+                std::string tex = name.substr(0, name.size() - 3);
+                const Shader::Property* texProp = shader->FindProperty(tex);
+                if (texProp && texProp->type == Shader::PropertyType::Texture) {
+                    if (!v.is_array() || v.size() != 4 || !v[0].is_number() || !v[1].is_number() ||
+                        !v[2].is_number() || !v[3].is_number()) {
+                        error = "property \"" + name + "\": expected [scale x, scale y, offset x, offset y]";
+                        return false;
+                    }
+                    m.SetTextureScale(tex, {v[0].get<float>(), v[1].get<float>()});
+                    m.SetTextureOffset(tex, {v[2].get<float>(), v[3].get<float>()});
+                    continue;
+                }
+            }
             const Shader::Property* declared = shader->FindProperty(name);
             auto fail = [&](const std::string& what) {
                 error = "property \"" + name + "\": expected " + what;

@@ -12,7 +12,8 @@
 //              {"parts": [{"shape": "Cube", "position": [0,1,0], "rotation": [0,0,0],
 //                          "scale": [1,1,1], "submesh": 0}, ...]}
 // Property values in material files: a number is a float, [r,g,b(,a)] or "#RRGGBB(AA)" a colour,
-// any other text a texture name, a list of 16 numbers a matrix (column by column).
+// any other text a texture name, a list of 16 numbers a matrix (column by column);
+// "<texture>_ST": [scale x, scale y, offset x, offset y] tiles a texture.
 // Built-in materials (when no file of that name exists): "Default" (white "Stylized"),
 // "Default-Particle", "Default-Sprite", "Default-Trail", "Default-Sky".
 //

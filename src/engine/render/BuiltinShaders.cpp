@@ -47,17 +47,23 @@ void main() {
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(u_CameraPos - v_WorldPos);
-    // Two tones with a narrow soft edge, plus a gentle wrap so lit faces still read their shape.
+    // Two tones with a narrow soft edge: lit faces show the albedo under ambient + sun, faces
+    // turned away take the shadow colour; a slight wrap keeps lit faces reading their shape.
+    // Without a sun everything is lit by the ambient alone.
     float ndl = dot(n, u_LightDir);
-    float lit = smoothstep(0.0, 0.06, ndl);
-    float wrap = 0.82 + 0.18 * clamp(ndl, 0.0, 1.0);
+    bool hasSun = dot(u_LightColor, u_LightColor) > 0.0;
+    float lit = hasSun ? smoothstep(0.0, 0.05, ndl) : 1.0;
+    float wrap = hasSun ? 0.74 + 0.26 * clamp(ndl, 0.0, 1.0) : 1.0;
     vec3 shade = mix(_ShadowColor.rgb, vec3(1.0), lit) * wrap;
-    vec3 col = albedo.rgb * (u_Ambient + u_LightColor * shade);
+    vec3 col = albedo.rgb * (u_Ambient + u_LightColor) * shade;
     // Flat rim: a hard band of solid colour where the surface turns away from the eye.
     float rimDot = 1.0 - max(dot(n, v), 0.0);
     float rim = (_FlatRimSize > 0.0001) ? step(1.0 - _FlatRimSize, rimDot) : 0.0;
     col = mix(col, _FlatRimColor.rgb, rim * _FlatRimColor.a);
     col += _EmissionColor.rgb;
+    // Bright (HDR) emission keeps its hue: scale down by the largest channel instead of
+    // clipping each one, so a strong red glow stays red rather than turning pink-white.
+    col /= max(1.0, max(col.r, max(col.g, col.b)));
     col = ApplyFog(col, distance(u_CameraPos, v_WorldPos));
     o_Color = vec4(col, albedo.a);
 }
@@ -151,7 +157,7 @@ std::vector<Shader::Desc> BuiltinShaderDescs() {
         Flt("_FlatRimSize", 0.f),
         Flt("_OutlineWidth", 0.f),
         Col("_OutlineColor", Vec4(0.09f, 0.07f, 0.12f, 1.f)),
-        Col("_ShadowColor", Vec4(0.42f, 0.40f, 0.55f, 1.f)),
+        Col("_ShadowColor", Vec4(0.64f, 0.62f, 0.78f, 1.f)),
     };
     {
         Shader::Desc d;

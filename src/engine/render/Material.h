@@ -37,6 +37,8 @@ public:
     explicit Material(std::string_view shaderName);  // unknown names fall back to "Stylized"
     Material(const Material& other);                 // same values; name gets " (Instance)"
     Material& operator=(const Material& other);
+    Material(Material&& other) noexcept = default;  // keeps the name as it is
+    Material& operator=(Material&& other) noexcept = default;
     ~Material() = default;
 
     const std::string& name() const { return name_; }

@@ -64,9 +64,12 @@ Mesh Mesh::Sphere(float radius, int segments, int rings) {
     Builder b{m};
     for (int r = 0; r <= rings; ++r) {
         float theta = kPi * float(r) / float(rings);
+        // Exact poles: rounding in sin(pi) would leave slivers facing random ways.
+        float st = (r == 0 || r == rings) ? 0.f : std::sin(theta);
+        float ct = r == 0 ? 1.f : r == rings ? -1.f : std::cos(theta);
         for (int s = 0; s <= segments; ++s) {
             float phi = 2.f * kPi * float(s) / float(segments);
-            Vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+            Vec3 n(st * std::cos(phi), ct, st * std::sin(phi));
             b.Vertex(n * radius, n, {float(s) / float(segments), 1.f - float(r) / float(rings)});
         }
     }
@@ -86,9 +89,12 @@ Mesh Mesh::Capsule(float radius, float height, int segments, int rings) {
         float offset = hemi == 0 ? cyl * 0.5f : -cyl * 0.5f;
         for (int r = 0; r <= half; ++r) {
             float theta = kPi * 0.5f * (float(hemi) + float(r) / float(half));
+            bool top = hemi == 0 && r == 0, bottom = hemi == 1 && r == half;
+            float st = (top || bottom) ? 0.f : std::sin(theta);
+            float ct = top ? 1.f : bottom ? -1.f : std::cos(theta);
             for (int s = 0; s <= segments; ++s) {
                 float phi = 2.f * kPi * float(s) / float(segments);
-                Vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+                Vec3 n(st * std::cos(phi), ct, st * std::sin(phi));
                 Vec3 p = n * radius + Vec3(0.f, offset, 0.f);
                 b.Vertex(p, n, {float(s) / float(segments), 0.5f + p.y / std::max(height, 1e-4f)});
             }

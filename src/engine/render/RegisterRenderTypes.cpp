@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Orbiter.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderEnvironment.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -31,6 +32,7 @@ void RegisterRenderTypes() {
     r.Ensure<ParticleSystem>();
     r.Ensure<TrailRenderer>();
     r.Ensure<RenderEnvironment>();
+    r.Ensure<Orbiter>();
 
     // Scene files find render assets in the current world's store.
     for (const char* kind : {"material", "texture", "sprite", "mesh"}) {

@@ -19,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiTweens.h"
 #include "flow/ResetPos.h"
 #include "level/ObstacleManager.h"
 #include "player/Joystick.h"
@@ -333,9 +334,7 @@ void InGameManager::SetRetryButton(bool a_isEnable) {
 
 void InGameManager::SetSkipButton() {
     if (!m_rtfSkipButton) return;
-    engine::RectTransform* rt = m_rtfSkipButton;
-    engine::DOTo([rt] { return rt->anchoredPosition(); }, [rt](engine::Vec2 v) { rt->SetAnchoredPosition(v); },
-                 kSkipButtonShown, 0.5f, rt);
+    engine::DOAnchorPos(*m_rtfSkipButton, kSkipButtonShown, 0.5f);
 }
 
 void InGameManager::ButtonSetting() {}

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
@@ -19,7 +20,10 @@ void Joystick::Reflect(engine::TypeBuilder<Joystick>& t) {
     t.Base<engine::JoystickBase>()
         // After the character (-100): it reads PlayerManager::uniqueInstance on its first frame.
         .ExecutionOrder(10)
-        .Field("m_objArrow", &Joystick::m_objArrow);
+        .Field("m_objArrow", &Joystick::m_objArrow)
+        .Field("baseRect", &Joystick::baseRect)
+        .Field("cam", &Joystick::cam)
+        .Field("canvas", &Joystick::canvas);
     engine::FieldInfo f;
     f.name = "input";
     f.save = [](const engine::Component& c) {
