@@ -7,6 +7,7 @@
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimationProperties.h"
 #include "engine/anim/AnimatorControllerLibrary.h"
+#include "engine/anim/AnimatorSystem.h"
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
@@ -26,6 +27,7 @@
 #include "engine/ui/RegisterUiTypes.h"
 #include "engine/ui/UiOverlay.h"
 #include "game/GameTypes.h"
+#include "sdk/Haptics.h"
 
 #ifndef STEPBACK_SOURCE_ASSETS
 #define STEPBACK_SOURCE_ASSETS "assets"
@@ -74,6 +76,7 @@ namespace {
 void AddSystems(engine::World& world, const Options& options, const Paths& paths) {
     engine::TweenManager::Of(world);
     engine::PhysicsWorld::Of(world);
+    engine::AnimatorSystem::Of(world);
     engine::InstallUi(world);
     engine::RenderSystem::Of(world);
     engine::AudioSystem::Options audio;
@@ -141,6 +144,7 @@ std::unique_ptr<Platform> CreatePlatform(engine::World& world, const Options& op
     wo.vSyncCount = world.app.vSyncCount;
     auto window = engine::Window::Create(wo, &error);
     if (!window) return nullptr;
+    sdk::Haptics::UseBackend(sdk::Haptics::Backend::Device);
     AddSystems(world, options, paths);
     engine::RenderSystem::Of(world).SetDebugLineSource([](std::vector<engine::DebugViewLine>& out) {
         for (const engine::DebugLine& l : engine::DebugDraw::Lines()) out.push_back({l.from, l.to, l.color});

@@ -1,5 +1,6 @@
 // stepback: starts the engine, loads the start scene and runs the frame loop, windowed or headless.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +57,22 @@ int main(int argc, char** argv) {
     world.random.Seed(opt.seed);
     world.prefs = &prefs;
     world.synchronousLoads = opt.headless;
-    engine::SceneLoader::InstallSceneSource(world, paths.scenes);
+    // --scene takes a scene name from the scene folder, or the path of a scene file.
+    std::string sceneName = opt.scene.empty() ? app::kStartScene : opt.scene;
+    std::string sceneDir = paths.scenes;
+    if (sceneName.size() > 5 && sceneName.ends_with(".json")) {
+        std::filesystem::path file(sceneName);
+        sceneDir = file.has_parent_path() ? file.parent_path().string() : ".";
+        sceneName = file.stem().string();
+    }
+    engine::SceneLoader::InstallSceneSource(world, sceneDir);
+
+    // --stage N starts on slot N as a returning player.
+    if (opt.stage > 0) {
+        prefs.SetInt("CurStage", opt.stage);
+        prefs.SetInt("RealCurStage", opt.stage);
+        prefs.SetInt("IsItFirstTime", 1);
+    }
 
     std::unique_ptr<app::Platform> platform = app::CreatePlatform(world, opt, paths, error);
     if (!platform) return Fail(error);
@@ -70,7 +86,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::string sceneName = opt.scene.empty() ? app::kStartScene : opt.scene;
     if (!world.LoadSceneNow(sceneName, &error)) return Fail("cannot load scene \"" + sceneName + "\": " + error);
 
     for (std::int64_t frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {

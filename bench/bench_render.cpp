@@ -139,13 +139,13 @@ struct Bench {
         const char* shapes[] = {"Cube", "Sphere", "Cylinder", "Capsule", "Cone", "Torus"};
         const char* mats[] = {"ToonCoral", "ToonTeal", "ToonSand", "ToonLilac"};
         Assets& a = Assets::Of(*world);
+        // In view, in rows in front of and behind the demo's own stage, so they all cost fill.
         for (int i = 0; objects < 60; ++i, ++objects) {
+            const float zs[] = {-6.5f, -5.f, 11.f, 12.5f, 14.f, 15.5f, 17.f};
             GameObject& o = s.CreateObject("Extra" + std::to_string(i));
-            // Outside the demo's own 12 x 17 stage, on the rest of the big floor.
-            const float xs[] = {-18.f, -14.f, -10.f, -7.5f, 7.5f, 10.f, 14.f, 18.f};
-            int col = i % 8, row = i / 8;
-            o.transform().SetPosition({xs[col], 0.6f, -8.f + 4.f * float(row) + float(col % 2) * 1.5f});
+            o.transform().SetPosition({-5.25f + 1.5f * float(i % 8), 0.45f, zs[(i / 8) % 7]});
             o.transform().SetEulerAngles({0.f, 25.f * float(i), 0.f});
+            o.transform().SetLocalScale(Vec3(0.8f));
             auto* r = o.AddComponent<MeshRenderer>();
             r->mesh = Mesh::Builtin(shapes[i % 6]);
             r->SetSharedMaterial(a.FindMaterial(mats[i % 4]));

@@ -42,7 +42,7 @@ void RegisterAllTypesForTests() {
     engine::AnimatorControllerLibrary::Get().SetDirectory(GameTestWorld::DataPath("animators"));
     // One short clip for every pre-placed effect source of the test stage.
     std::vector<std::int16_t> samples(8000, 0);
-    engine::AudioClipLibrary::Get().Add(std::make_unique<engine::AudioClip>("Beep", 1, 8000, std::move(samples)));
+    engine::AudioClipLibrary::Get().Add(std::make_unique<engine::AudioClip>("effect_Button", 1, 8000, std::move(samples)));
 }
 
 GameTestWorld::GameTestWorld() {

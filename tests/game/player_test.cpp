@@ -195,11 +195,14 @@ TEST_F(PlayTest, PressThatNeverLeavesTheDeadZoneFacesMinusTenAndEndsAsAWalkEnd) 
     EXPECT_FALSE(p().m_isMouseDown);
     EXPECT_NEAR(Yaw(p().transform()), 350.f, 1e-3f);
     EXPECT_LT(Dist(Pos(), before), 0.05f);
+    // The release takes the walk-end branch: it enables retry and empties the path.
+    w.Obj("/Canvas/Retry").GetComponent<engine::Button>()->interactable = false;
+    p().m_movePosList.push_back(Vec3(1.f));
     w.Release();
     w.Tick();
     EXPECT_TRUE(Retry());
     EXPECT_TRUE(p().m_movePosList.empty());
-    EXPECT_TRUE(p().m_animCtrl->GetTrigger("Idle") || p().m_animCtrl->IsInState("Idle"));
+    EXPECT_FALSE(p().m_isRewinding);
 }
 
 TEST_F(PlayTest, ReleaseBeforeArmingEndsTheWalkWithoutRewind) {

@@ -10,6 +10,7 @@
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/NavTypes.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/DebugDraw.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Log.h"
 
@@ -192,6 +193,22 @@ TEST_F(NavTest, StoppingWarpingAndMovingByTransform) {
     EXPECT_FALSE(agent->hasPath());
     world.Tick(kFrame);
     EXPECT_LT(Flat(agent->transform().position(), {6, 0, 6}), 0.01f);
+}
+
+TEST_F(NavTest, DebugViewShowsTheMeshAndAgentPaths) {
+    ASSERT_TRUE(surface->BuildNavMesh());
+    NavMeshAgent* agent = Agent("Golem", {0, 0, -5});
+    ASSERT_TRUE(agent->SetDestination({0, 0, 5}));
+    DebugDraw::SetEnabled(true);
+    world.Tick(kFrame);
+    int meshEdges = 0, paths = 0;
+    for (const DebugLine& l : DebugDraw::Lines()) {
+        if (l.color.b > 0.9f && l.color.r < 0.2f) ++meshEdges;  // nav mesh: blue
+        if (l.color.r > 0.9f && l.color.g > 0.8f) ++paths;      // agent path: yellow
+    }
+    DebugDraw::SetEnabled(false);
+    EXPECT_GE(meshEdges, 4) << "at least the floor outline";
+    EXPECT_EQ(paths, 1);
 }
 
 TEST_F(NavTest, ComponentsAreRegisteredByName) {

@@ -1,13 +1,13 @@
 #include "engine/nav/NavMeshAgent.h"
 
+#include <DetourCommon.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
-#include <DetourCommon.h>
-
 #include "engine/nav/NavMeshData.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/NavSystem.h"

@@ -75,7 +75,7 @@ NavMeshSurface::NavMeshSurface() = default;
 NavMeshSurface::~NavMeshSurface() = default;
 
 float NavMeshSurface::effectiveCellSize() const {
-    return cellSize > 0.f ? cellSize : std::max(0.25f, agentRadius * 0.5f);
+    return cellSize > 0.f ? cellSize : std::max(0.3f, agentRadius * 0.5f);
 }
 
 float NavMeshSurface::effectiveCellHeight() const {

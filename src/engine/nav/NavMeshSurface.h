@@ -29,7 +29,7 @@ public:
     float agentHeight = 2.f;    // metres of headroom needed
     float agentClimb = 0.4f;    // metres a step may rise
     float agentSlope = 45.f;    // steepest walkable slope, degrees
-    // Voxel size across in metres; 0 picks one from the agent radius (at least 0.25).
+    // Voxel size across in metres; 0 picks one from the agent radius (at least 0.3).
     // Smaller is more exact and slower: a 40 x 40 stage at 0.3 builds in a few milliseconds.
     float cellSize = 0.f;
     float cellHeight = 0.f;     // voxel size up in metres; 0: half the cell size, capped by agentClimb

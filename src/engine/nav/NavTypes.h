@@ -2,7 +2,7 @@
 
 namespace engine {
 
-// Registers NavMeshSurface and NavMeshAgent with the type registry so scene files can name them.
+// Registers NavMeshSurface, NavMeshAgent and NavMeshPatrol with the type registry so scene files can name them.
 void RegisterNavTypes();
 
 }  // namespace engine

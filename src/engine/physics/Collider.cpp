@@ -36,7 +36,7 @@ Rigidbody* Collider::attachedRigidbody() const {
 
 namespace {
 
-// Unit-shape corners and faces; faces list corners counter-clockwise seen from outside.
+// Each face lists four corners in order around it; the winding is turned outward below.
 void AppendBox(const WorldShape& s, std::vector<Vec3>& out) {
     Vec3 c[8];
     for (int i = 0; i < 8; ++i) {

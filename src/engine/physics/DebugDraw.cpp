@@ -16,8 +16,8 @@ std::uint64_t CurrentFrame() {
     return w ? w->time.frameCount : 0;
 }
 
-// Lines of an earlier frame are stale; drop them before adding or reading.
-void Refresh() {
+// The first line of a new frame drops the lines of the frame before.
+void StartFrameIfNew() {
     std::uint64_t f = CurrentFrame();
     if (f != g_frame) {
         g_lines.clear();
@@ -35,7 +35,7 @@ void DebugDraw::Toggle() { SetEnabled(!g_enabled); }
 
 void DebugDraw::Line(const Vec3& from, const Vec3& to, const Color& color) {
     if (!g_enabled) return;
-    Refresh();
+    StartFrameIfNew();
     g_lines.push_back({from, to, color});
 }
 
@@ -50,7 +50,9 @@ void DebugDraw::Box(const Vec3& c, const Vec3& h, const Quat& r, const Color& co
 }
 
 const DebugLines& DebugDraw::Lines() {
-    Refresh();
+    // Lines older than the previous frame are stale: nothing has drawn since.
+    std::uint64_t f = CurrentFrame();
+    if (g_frame != std::numeric_limits<std::uint64_t>::max() && g_frame + 1 < f) g_lines.clear();
     return g_lines;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Coloured 3D line segments for seeing what the engine sees (colliders, the nav mesh, paths).
 // The lists are filled only while enabled; the physics and navigation systems add their lines
-// after LateUpdate, and the renderer draws Lines() in the frame's render pass. Lines belong to
-// the frame they were added in: the first line of a new frame clears the old ones.
+// after LateUpdate, and the renderer draws Lines() in the frame's render pass. The first line
+// added in a new frame clears the lines of the frame before, so Lines() holds the latest
+// frame's segments (those of this frame during its render pass).
 #include <cstdint>
 #include <vector>
 
@@ -26,7 +27,7 @@ public:
     // Adds one segment to this frame's list (nothing while disabled).
     static void Line(const Vec3& from, const Vec3& to, const Color& color);
     static void Box(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, const Color& color);
-    // This frame's segments (empty when disabled or nothing was added this frame).
+    // The latest frame's segments (empty when disabled or nothing was drawn lately).
     static const DebugLines& Lines();
     static void Clear();
 };

@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/ConstantForce.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 
@@ -15,6 +16,7 @@ void RegisterPhysicsTypes() {
     r.Ensure<BoxCollider>();
     r.Ensure<SphereCollider>();
     r.Ensure<CapsuleCollider>();
+    r.Ensure<ConstantForce>();
 }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-// Registers Rigidbody and the colliders with the type registry so scene files can name them.
+// Registers Rigidbody, ConstantForce and the colliders with the type registry so scene files can name them.
 void RegisterPhysicsTypes();
 
 }  // namespace engine

@@ -22,6 +22,7 @@ constexpr float kStayDistance = 0.02f;    // a touching pair stays touching with
 constexpr float kRecoverySlop = 0.005f;   // penetration left after pushing a teleported body out
 constexpr int kRecoveryPasses = 4;
 constexpr float kMaxRayLength = 1e5f;
+constexpr float kKinematicTeleport = 5.f;  // metres moved in one step beyond which a kinematic body jumps
 
 std::uint32_t g_nextColliderId = 1;
 
@@ -258,6 +259,7 @@ struct PhysicsWorld::Impl {
                           e.collider->gameObject().layer(), false};
         e.object->setUserPointer(&e.tag);
         AddObject(e.object.get());
+        WakeAround(e.object.get());
     }
 
     void Unplace(ColliderEntry& e) {
@@ -451,8 +453,11 @@ struct PhysicsWorld::Impl {
         btRigidBody& body = *b.body;
         if (b.kinematic) {
             // The interpolation pose keeps the last step's pose: Bullet derives the sweep velocity.
+            // A jump across the stage (a reset) is a teleport, not a sweep that flings bodies.
             b.motion.target = pose;
             body.setWorldTransform(pose);
+            if (pose.getOrigin().distance(body.getInterpolationWorldTransform().getOrigin()) > kKinematicTeleport)
+                body.setInterpolationWorldTransform(pose);
         } else {
             body.setWorldTransform(pose);
             body.setInterpolationWorldTransform(pose);
@@ -665,16 +670,18 @@ struct PhysicsWorld::Impl {
     // Both sides of one event are sent together: it is dropped only if a collider was removed
     // before the event began, and cut short if one is destroyed while it is being sent.
     void DeliverSide(const Event& ev, bool sideA, const Side& me, const Side& other) {
+        if (IsDead(me.collider) || IsDead(other.collider)) return;
         Collision col;
         if (!ev.trigger) {
             col.collider = other.collider;
             col.gameObject = &other.collider->gameObject();
-            col.rigidbody = other.body;
+            col.rigidbody = other.body && !IsDead(other.body) ? other.body : nullptr;
             col.point = ev.point;
             col.normal = sideA ? ev.normalOnB : -ev.normalOnB;
             col.relativeVelocity = sideA ? ev.velocityA - ev.velocityB : ev.velocityB - ev.velocityA;
         }
-        GameObject* targets[2] = {&me.collider->gameObject(), me.body ? &me.body->gameObject() : nullptr};
+        GameObject* targets[2] = {&me.collider->gameObject(),
+                                  me.body && !IsDead(me.body) ? &me.body->gameObject() : nullptr};
         if (targets[1] == targets[0]) targets[1] = nullptr;
         for (GameObject* target : targets) {
             if (!target || IsDead(target) || IsDead(me.collider) || IsDead(other.collider)) continue;

@@ -11,7 +11,20 @@ namespace engine {
 RenderTexture::RenderTexture(int width, int height, int depthBits)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), depthBits_(depthBits) {}
 
+RenderTexture::RenderTexture(RenderTexture&& other) noexcept
+    : filterLinear(other.filterLinear), gpuFbo(other.gpuFbo), gpuColor(other.gpuColor), gpuDepth(other.gpuDepth),
+      gpuGeneration(other.gpuGeneration), gpuWidth(other.gpuWidth), gpuHeight(other.gpuHeight),
+      width_(other.width_), height_(other.height_), depthBits_(other.depthBits_), screen_(other.screen_) {
+    other.gpuFbo = other.gpuColor = other.gpuDepth = 0;
+}
+
 RenderTexture::~RenderTexture() { Release(); }
+
+RenderTexture RenderTexture::MakeScreenTarget(int width, int height) {
+    RenderTexture rt(width, height, 0);
+    rt.screen_ = true;
+    return rt;
+}
 
 void RenderTexture::Resize(int width, int height) {
     width_ = std::max(width, 1);
@@ -19,6 +32,7 @@ void RenderTexture::Resize(int width, int height) {
 }
 
 void RenderTexture::Release() {
+    if (screen_) return;
     if (GLDevice* d = GLDevice::Current(); d && gpuFbo) d->ReleaseTarget(*this);
     gpuFbo = gpuColor = gpuDepth = 0;
 }

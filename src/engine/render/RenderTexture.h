@@ -11,6 +11,7 @@ public:
     RenderTexture(int width, int height, int depthBits = 24);
     RenderTexture(const RenderTexture&) = delete;
     RenderTexture& operator=(const RenderTexture&) = delete;
+    RenderTexture(RenderTexture&& other) noexcept;
     ~RenderTexture();
 
     int width() const { return width_; }
@@ -25,6 +26,11 @@ public:
     static RenderTexture* GetTemporary(int width, int height, int depthBits = 0);
     static void ReleaseTemporary(RenderTexture* rt);
 
+    // The window's own frame buffer (the last image effect of a camera draws straight into it).
+    // It cannot be sampled.
+    bool isScreen() const { return screen_; }
+    static RenderTexture MakeScreenTarget(int width, int height);
+
     // GL slot of the backend: frame buffer, colour texture, depth texture.
     mutable std::uint32_t gpuFbo = 0, gpuColor = 0, gpuDepth = 0;
     mutable std::uint32_t gpuGeneration = 0;
@@ -32,6 +38,7 @@ public:
 
 private:
     int width_ = 0, height_ = 0, depthBits_ = 24;
+    bool screen_ = false;
 };
 
 }  // namespace engine

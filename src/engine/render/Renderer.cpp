@@ -4,7 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/tween/Tween.h"
+#include "engine/tween/TweenManager.h"
 
 namespace engine {
 
@@ -12,8 +12,9 @@ Renderer::~Renderer() = default;
 
 void Renderer::DropInstance(std::size_t i) {
     if (i >= instances_.size() || !instances_[i]) return;
-    // A tween still writing into the copy must not outlive it.
-    DOKill(instances_[i].get());
+    // A tween still writing into the copy must not outlive it. (This renderer's world: another
+    // world may be current while this one tears down.)
+    if (auto* tweens = TweenManager::Find(gameObject().scene().world())) tweens->KillTarget(instances_[i].get(), false);
     instances_[i].reset();
 }
 

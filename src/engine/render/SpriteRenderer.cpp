@@ -1,6 +1,8 @@
 #include "engine/render/SpriteRenderer.h"
 
-#include "engine/tween/Tween.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/tween/TweenManager.h"
 
 namespace engine {
 
@@ -16,7 +18,7 @@ Vec2 SpriteRenderer::size() const {
 }
 
 void SpriteRenderer::OnDestroy() {
-    DOKill(this);
+    if (auto* tweens = TweenManager::Find(gameObject().scene().world())) tweens->KillTarget(this, false);
     Renderer::OnDestroy();
 }
 

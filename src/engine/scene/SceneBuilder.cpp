@@ -492,9 +492,11 @@ GameObject* SceneBuilder::FindObject(std::string_view path) {
     std::string_view rest = path;
     const std::vector<Transform*>* level = &scene_.rootTransforms();
     std::string under = "the scene root";
+    Transform* here = nullptr;  // the object whose children `level` holds; null for the scene root
     if (rest.front() == '/') {
         rest.remove_prefix(1);
     } else if (at_.root) {
+        here = at_.root;
         level = &at_.root->children();
         under = "\"" + ObjectPath(&at_.root->gameObject()) + "\"";
     }
@@ -502,6 +504,17 @@ GameObject* SceneBuilder::FindObject(std::string_view path) {
         std::size_t slash = rest.find('/');
         std::string_view name = rest.substr(0, slash);
         if (name.empty()) return nullptr;
+        // ".." climbs out of the instance, so furniture placed as a prefab can name its
+        // neighbours in the file that placed it ("../Door1").
+        if (name == "..") {
+            if (!here) return nullptr;
+            here = here->parent();
+            level = here ? &here->children() : &scene_.rootTransforms();
+            under = here ? "\"" + ObjectPath(&here->gameObject()) + "\"" : std::string("the scene root");
+            if (slash == std::string_view::npos) return here ? &here->gameObject() : nullptr;
+            rest.remove_prefix(slash + 1);
+            continue;
+        }
         Transform* match = nullptr;
         int count = 0;
         for (Transform* t : *level) {
@@ -515,6 +528,7 @@ GameObject* SceneBuilder::FindObject(std::string_view path) {
         if (!match) return nullptr;
         if (slash == std::string_view::npos) return &match->gameObject();
         rest.remove_prefix(slash + 1);
+        here = match;
         level = &match->children();
         under = "\"" + ObjectPath(&match->gameObject()) + "\"";
     }

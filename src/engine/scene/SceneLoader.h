@@ -17,7 +17,8 @@
 //
 // Object paths in references: "/A/B" from the scene root; "A/B" from the root of the prefab
 // instance the value was written in (outside prefabs: from the scene root); "." is that
-// instance's root. References are resolved after every object of the file exists, and a path
+// instance's root; a ".." step climbs to the parent ("../Door1" from inside a prefab instance
+// names the instance's sibling). References are resolved after every object of the file exists, and a path
 // through two siblings of the same name is an error (it would be ambiguous).
 //
 // A prefab file holds one object (its root, which may itself be a prefab instance). An instance:

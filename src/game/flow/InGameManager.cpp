@@ -1,5 +1,6 @@
 #include "flow/InGameManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/EffectSlot.h"

@@ -50,6 +50,12 @@ void PlaceAndPlay(engine::ParticleSystem* effect, const engine::Vec3& worldPos) 
     effect->Play();
 }
 
+// Writes to the renderer's own copy of material `index`; a renderer without one is skipped.
+void SetOwnColor(engine::MeshRenderer* r, int index, const char* property, const engine::Color& c) {
+    if (!r) return;
+    if (engine::Material* m = r->material(index)) m->SetColor(property, c);
+}
+
 template <class T> T* At(const std::vector<T*>& list, std::size_t i) { return i < list.size() ? list[i] : nullptr; }
 
 }  // namespace
@@ -127,13 +133,11 @@ void ObstacleManager::SwitchOpenPress() {
     if (m_isNormal) {
         PlayEffectSlot(kSlotSwitch);
         if (theCamera) theCamera->CameraShake();
-        if (m_switchRdr) {
-            // Yellow and uncoloured switches keep the glow they have.
-            if (m_switchColorType == eSwitchColor::Blue)
-                m_switchRdr->material()->SetColor("_EmissionColor", kBlueGlow);
-            else if (m_switchColorType == eSwitchColor::Red)
-                m_switchRdr->material()->SetColor("_EmissionColor", kRedGlow);
-        }
+        // Yellow and uncoloured switches keep the glow they have.
+        if (m_switchColorType == eSwitchColor::Blue)
+            SetOwnColor(m_switchRdr, 0, "_EmissionColor", kBlueGlow);
+        else if (m_switchColorType == eSwitchColor::Red)
+            SetOwnColor(m_switchRdr, 0, "_EmissionColor", kRedGlow);
         if (!m_doorGemRdr.empty() && !m_doorGemMtrl.empty())
             for (engine::MeshRenderer* gem : m_doorGemRdr)
                 if (gem) gem->SetMaterial(m_doorGemMtrl[0]);
@@ -141,7 +145,7 @@ void ObstacleManager::SwitchOpenPress() {
         // A fake switch: its own sound and smoke, greyed out, but it still drives its lists.
         PlayEffectSlot(kSlotFakeSwitch);
         PlaceAndPlay(m_abnoramlEffect, transform().position() + engine::Vec3(0.f, 3.f, 0.f));
-        if (m_switchRdr) m_switchRdr->material()->SetColor("_Color", kFakeGrey);
+        SetOwnColor(m_switchRdr, 0, "_Color", kFakeGrey);
     }
     m_isSwitchClick = true;
     PressTween();
@@ -158,7 +162,7 @@ void ObstacleManager::SwitchClosePress() {
     PressTween();
     m_ObsCoroutine = StartCoroutine(SetAppearObstacle());
     m_ObsCoroutine2 = StartCoroutine(SetDisappearObstacle());
-    if (m_switchRdr) m_switchRdr->material()->SetColor("_EmissionColor", kCloseGlow);
+    SetOwnColor(m_switchRdr, 0, "_EmissionColor", kCloseGlow);
     if (!m_doorGemRdr.empty() && !m_doorGemMtrl.empty())
         for (engine::MeshRenderer* gem : m_doorGemRdr)
             if (gem) gem->SetMaterial(m_doorGemMtrl[0]);
@@ -172,8 +176,7 @@ void ObstacleManager::LeverPull() {
     if (theCamera) theCamera->CameraShake();
     engine::DOLocalMove(transform(), kLeverPulledPos, 0.1f);
     engine::DOLocalRotate(transform(), kLeverPulledEuler, 0.1f);
-    if (m_switchRdr)
-        if (engine::Material* glow = m_switchRdr->material(1)) glow->SetColor("_EmissionColor", kLeverGlow);
+    SetOwnColor(m_switchRdr, 1, "_EmissionColor", kLeverGlow);
     m_ObsCoroutine = StartCoroutine(SetAppearObstacle());
     PlaceAndPlay(m_leverEffect, transform().position());
 }

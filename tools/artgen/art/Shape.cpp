@@ -89,7 +89,7 @@ Shape Shape::smoothUnion(const Shape& o, float k) const {
                 const float h = std::clamp(0.5f + 0.5f * (db - da) / k, 0.f, 1.f);
                 return db + (da - db) * h - k * h * (1.f - h);
             },
-            bounds_.joined(o.bounds_)};
+            bounds_.joined(o.bounds_).grown(k * 0.25f)};
 }
 
 Shape Shape::grown(float r) const {

@@ -67,7 +67,6 @@ void FrameRenderer::Render(GLDevice& d) {
 }
 
 void FrameRenderer::RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool first) {
-    World& world = system_.world();
     View v;
     v.width = w;
     v.height = h;
@@ -132,24 +131,23 @@ void FrameRenderer::RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool fi
     if (system_.debugView() && system_.debugLineSource()) DrawDebugLines(d, v);
 
     if (!offscreen) return;
-    // The chain: camera image -> effect -> effect ... -> screen.
+    // The chain: camera image -> effect -> effect ... -> screen. The last effect writes to the
+    // window directly, which saves a full-screen copy.
     effectDepth = (cam.depthTextureMode & DepthTextureMode::Depth) ? cameraTarget_.gpuDepth : 0;
+    if (screen_.width() != w || screen_.height() != h) screen_.Resize(w, h);
     RenderTexture* src = &cameraTarget_;
     RenderTexture* targets[2] = {&ping_, &pong_};
     int next = 0;
-    for (Component* e : effects) {
-        RenderTexture* dst = targets[next];
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        RenderTexture* dst = i + 1 == effects.size() ? &screen_ : targets[next];
         next ^= 1;
-        if (dst->width() != w || dst->height() != h) dst->Resize(w, h);
+        if (!dst->isScreen() && (dst->width() != w || dst->height() != h)) dst->Resize(w, h);
         d.EnsureTarget(*dst);
-        e->OnRenderImage(*src, *dst);
+        effects[i]->OnRenderImage(*src, *dst);
         src = dst;
-        (void)world;
     }
     effectDepth = 0;
     d.BindTarget(nullptr);
-    d.EnsureTarget(*src);
-    FullScreenPass(d, src->gpuColor, src->width(), src->height(), nullptr);
 }
 
 void FrameRenderer::AddQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& dd, Vec2 uv0, Vec2 uv1,

@@ -66,6 +66,7 @@ private:
     std::vector<DynVertex> dyn_;
     RenderTexture cameraTarget_{1, 1, 24};
     RenderTexture ping_{1, 1, 0}, pong_{1, 1, 0};
+    RenderTexture screen_ = RenderTexture::MakeScreenTarget(1, 1);
 };
 
 }  // namespace engine

@@ -425,6 +425,7 @@ void GLDevice::ReleaseMesh(const Mesh& m) {
 }
 
 void GLDevice::EnsureTarget(const RenderTexture& rt) {
+    if (rt.isScreen()) return;
     if (rt.gpuGeneration != generation_) {
         rt.gpuFbo = rt.gpuColor = rt.gpuDepth = 0;
         rt.gpuWidth = rt.gpuHeight = 0;
@@ -462,7 +463,7 @@ void GLDevice::EnsureTarget(const RenderTexture& rt) {
 }
 
 void GLDevice::BindTarget(const RenderTexture* rt) {
-    if (!rt) {
+    if (!rt || rt->isScreen()) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, drawableW_, drawableH_);
         return;

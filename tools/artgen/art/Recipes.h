@@ -1,0 +1,15 @@
+#pragma once
+// The picture recipes, by group; each adds its pictures to the list in a fixed order.
+#include <vector>
+
+#include "art/Picture.h"
+
+namespace art::recipes {
+
+void addInterface(std::vector<Picture>& out);  // buttons, switches, panels
+void addLettering(std::vector<Picture>& out);  // title, prompt, badges
+void addWorld(std::vector<Picture>& out);      // joystick, arrow, clock, face, portal, particles
+void addChapters(std::vector<Picture>& out);   // the four chapter pictures
+void addTutorials(std::vector<Picture>& out);  // hand, arrows, hints, figures, skeleton
+
+}  // namespace art::recipes

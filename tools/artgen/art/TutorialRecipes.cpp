@@ -1,0 +1,201 @@
+// Tutorial art: the pointing hand, the bobbing and spinning arrows, the two first-stage hint
+// pictures, the little figures of the popups, and the fail panel's skeleton.
+#include <cmath>
+
+#include "art/Icons.h"
+#include "art/Palette.h"
+#include "art/Recipes.h"
+#include "art/StrokeFont.h"
+#include "art/UiStyle.h"
+
+namespace art::recipes {
+
+namespace {
+
+using namespace palette;
+
+constexpr float kHandTilt = 15.f;
+constexpr Vec2 kFingertip{-0.12f, 0.93f};  // in Icons::handPointer()
+constexpr Rgba kBone = Rgba::hex(0xF6F0E0);
+
+Picture make(std::string name, int w, int h, std::string kind, std::function<void(Canvas&)> draw) {
+    Picture p;
+    p.name = std::move(name);
+    p.width = w;
+    p.height = h;
+    p.kind = std::move(kind);
+    p.draw = std::move(draw);
+    return p;
+}
+
+// Draws a white outlined shape with a soft shadow, the way tutorial pieces stand out on any
+// background.
+void cutout(Canvas& c, const Shape& s, const Paint& fill, float outline, Rgba outlineColour = ink) {
+    c.shadow(s.grown(outline), {outline * 0.4f, -outline * 1.2f}, outline * 1.2f, shadow);
+    c.fill(s.grown(outline), outlineColour);
+    c.fill(s, fill);
+}
+
+void hand(Canvas& c, Vec2 at, float scale, float tilt) {
+    const Frame saved = c.frame();
+    c.setFrame({saved.toPixel(at), saved.scale * scale});
+    cutout(c, Icons::handPointer().rotated(tilt), Paint::linear({0.f, 1.f}, {0.f, -1.f}, white, creamShade), 0.06f);
+    c.setFrame(saved);
+}
+
+void figure(Canvas& c, Rgba bodyTop, Rgba bodyBottom, Rgba rim, Rgba eyes, float opacity) {
+    c.setFrame(Frame::unit(c.width(), c.height()));
+    c.softFill(Shape::ellipse({0.f, -0.8f}, {0.5f, 0.12f}), 0.06f, shadow.withAlpha(0.3f));
+    const Shape bodyShape = Shape::ellipse({0.f, -0.08f}, {0.56f, 0.7f});
+    c.fill(bodyShape.grown(0.07f), rim);
+    c.fill(bodyShape, Paint::linear({0.f, 0.62f}, {0.f, -0.78f}, bodyTop, bodyBottom));
+    for (float side : {-1.f, 1.f}) {
+        c.fill(Shape::ellipse({side * 0.2f, 0.1f}, {0.075f, 0.12f}), eyes);
+        c.fill(Shape::circle({side * 0.2f + 0.025f, 0.15f}, 0.028f), white);
+    }
+    c.fill(Shape::ellipse({-0.2f, 0.34f}, {0.14f, 0.08f}).rotated(25.f, {-0.2f, 0.34f}), white.withAlpha(0.6f));
+    c.fade(opacity);
+}
+
+void caption(Canvas& c, std::string_view words) {
+    c.setFrame(Frame::pixelsUp(c.height()));
+    StrokeFont::Style style{34.f, 9.f, 2.5f};
+    const float w = StrokeFont::width(words, style);
+    if (w > 470.f) style = {style.capHeight * 470.f / w, style.weight * 470.f / w, style.tracking * 470.f / w};
+    UiStyle::lettering(c, StrokeFont::centred(words, {256.f, 30.f}, style), white, ink, 4.f, 3.f);
+}
+
+void chevron(Canvas& c, Vec2 at, float deg, float size, Rgba colour) {
+    const Shape s = Shape::polyline({at + rotate({-0.5f, 0.9f}, deg) * size, at + rotate({0.5f, 0.f}, deg) * size,
+                                     at + rotate({-0.5f, -0.9f}, deg) * size},
+                                    size * 0.24f);
+    c.fill(s.grown(size * 0.12f), ink.withAlpha(0.6f));
+    c.fill(s, colour);
+}
+
+void movingHint(Canvas& c) {
+    c.setFrame(Frame::pixelsUp(c.height()));
+    const Vec2 centre{256.f, 150.f};
+    c.fill(Shape::circle(centre, 62.f), white.withAlpha(0.18f));
+    c.glow(Shape::ring(centre, 62.f, 6.f), 6.f, ink.withAlpha(0.3f));
+    c.fill(Shape::ring(centre, 62.f, 6.f), white.withAlpha(0.9f));
+    for (int i = 0; i < 4; ++i) chevron(c, centre + direction(static_cast<float>(i) * 90.f) * 92.f, static_cast<float>(i) * 90.f, 14.f, gold);
+    const Vec2 knob = centre + Vec2{30.f, 18.f};
+    c.shadow(Shape::circle(knob, 26.f), {0.f, -4.f}, 5.f, shadow);
+    c.fill(Shape::circle(knob, 26.f), Paint::linear(knob + Vec2{0.f, 26.f}, knob - Vec2{0.f, 26.f}, white, creamShade));
+    c.stroke(Shape::circle(knob, 18.f), 4.f, teal);
+    const Vec2 tip = rotate(kFingertip, kHandTilt) * 58.f;
+    hand(c, knob - tip + Vec2{0.f, -4.f}, 58.f, kHandTilt);
+    caption(c, "DRAG TO MOVE");
+}
+
+void rewindHint(Canvas& c) {
+    c.setFrame(Frame::pixelsUp(c.height()));
+    const Vec2 clock{210.f, 150.f};
+    const Frame saved = c.frame();
+    c.setFrame({saved.toPixel(clock + Vec2{-0.f, 0.f}), 54.f});
+    c.fill(Shape::circle({0.f, 0.f}, 0.86f), Paint::linear({0.f, 0.86f}, {0.f, -0.86f}, tealLight.mix(teal, 0.2f), tealDark));
+    c.fill(Shape::circle({0.f, 0.f}, 0.72f), cream);
+    for (int i = 0; i < 12; ++i) {
+        const Vec2 d = direction(static_cast<float>(i) * 30.f);
+        c.fill(Shape::capsule(d * 0.5f, d * 0.6f, i % 3 == 0 ? 0.05f : 0.03f), slate);
+    }
+    c.fill(Shape::capsule({0.f, 0.f}, direction(105.f) * 0.36f, 0.07f), ink);
+    c.fill(Shape::capsule({0.f, 0.f}, direction(20.f) * 0.52f, 0.05f), tealDark);
+    c.fill(Shape::circle({0.f, 0.f}, 0.08f), gold);
+    const Shape sweep = Icons::arcArrow({0.f, 0.f}, 1.2f, -20.f, 200.f, 0.2f, 0.3f);
+    c.fill(sweep.grown(0.07f), ink.withAlpha(0.6f));
+    c.fill(sweep, Paint::linear({1.2f, 0.f}, {-1.2f, 0.f}, tealLight, teal));
+    c.setFrame(saved);
+    // The finger lifting off, with motion marks above its tip.
+    const Vec2 handAt{372.f, 108.f};
+    hand(c, handAt, 62.f, kHandTilt);
+    const Vec2 tip = handAt + rotate(kFingertip, kHandTilt) * 62.f;
+    for (float dx : {-18.f, 0.f, 18.f}) {
+        const Vec2 a = tip + Vec2{dx, 16.f + std::fabs(dx) * -0.3f};
+        c.fill(Shape::capsule(a, a + Vec2{dx * 0.25f, 14.f}, 3.5f).grown(2.f), ink.withAlpha(0.6f));
+        c.fill(Shape::capsule(a, a + Vec2{dx * 0.25f, 14.f}, 3.5f), white);
+    }
+    caption(c, "LET GO TO REWIND");
+}
+
+void bone(Canvas& c, Vec2 a, Vec2 b, float r) {
+    const Vec2 d = normalize(b - a), n{-d.y, d.x};
+    const float k = r * 1.05f;
+    const Shape s = Shape::capsule(a, b, r) | Shape::circle(a + n * k * 0.8f, k) | Shape::circle(a - n * k * 0.8f, k) |
+                    Shape::circle(b + n * k * 0.8f, k) | Shape::circle(b - n * k * 0.8f, k);
+    c.fill(s.grown(0.035f), ink);
+    c.fill(s, kBone);
+}
+
+void skeleton(Canvas& c) {
+    c.setFrame(Frame::unit(c.width(), c.height()));
+    // Arms flung up and legs apart, as if dropping in.
+    bone(c, {-0.18f, -0.12f}, {-0.62f, 0.12f}, 0.045f);
+    bone(c, {0.18f, -0.12f}, {0.62f, 0.12f}, 0.045f);
+    bone(c, {-0.1f, -0.56f}, {-0.3f, -0.9f}, 0.05f);
+    bone(c, {0.1f, -0.56f}, {0.3f, -0.9f}, 0.05f);
+    Shape ribs = Shape::capsule({0.f, -0.02f}, {0.f, -0.5f}, 0.045f);
+    for (int i = 0; i < 3; ++i) {
+        const float y = -0.12f - 0.11f * static_cast<float>(i);
+        const float w = 0.2f - 0.03f * static_cast<float>(i);
+        ribs = ribs | Shape::arc({0.f, y + 0.16f}, std::sqrt(w * w + 0.16f * 0.16f), 200.f, 340.f, 0.05f);
+    }
+    ribs = ribs | Shape::ellipse({0.f, -0.56f}, {0.16f, 0.07f});
+    c.fill(ribs.grown(0.035f), ink);
+    c.fill(ribs, kBone);
+    const Shape cranium = Shape::ellipse({0.f, 0.44f}, {0.4f, 0.36f});
+    const Shape jaw = Shape::rect({0.f, 0.14f}, {0.24f, 0.14f}, 0.09f);
+    const Shape skull = cranium.smoothUnion(jaw, 0.08f);
+    c.shadow(skull, {0.02f, -0.05f}, 0.05f, shadow);
+    c.fill(skull.grown(0.04f), ink);
+    c.fill(skull, Paint::linear({0.f, 0.8f}, {0.f, 0.f}, white, kBone.darker(0.06f)));
+    for (float side : {-1.f, 1.f}) {
+        c.fill(Shape::ellipse({side * 0.16f, 0.42f}, {0.11f, 0.12f}), ink);
+        c.fill(Shape::circle({side * 0.16f + 0.03f, 0.45f}, 0.03f), white);
+    }
+    c.fill(Shape::polygon({{-0.05f, 0.27f}, {0.05f, 0.27f}, {0.f, 0.34f}}).grown(0.012f), ink);
+    for (float x : {-0.11f, -0.037f, 0.037f, 0.11f}) c.fill(Shape::capsule({x, 0.06f}, {x, 0.16f}, 0.012f), ink);
+    c.fill(Shape::capsule({-0.15f, 0.16f}, {0.15f, 0.16f}, 0.012f), ink);
+}
+
+}  // namespace
+
+void addTutorials(std::vector<Picture>& out) {
+    Picture handPic = make("tut_hand", 256, 256, "sprite", [](Canvas& c) {
+        c.setFrame(Frame::unit(c.width(), c.height()));
+        hand(c, {0.f, 0.f}, 1.f, kHandTilt);
+    });
+    // The fingertip is the hand's point, so a path of points is touched by the tip.
+    const Vec2 tip = rotate(kFingertip, kHandTilt);
+    handPic.pivot = {0.5f + tip.x * 0.5f, 0.5f + tip.y * 0.5f};
+    out.push_back(handPic);
+
+    Picture arrow = make("tut_arrow", 128, 128, "sprite", [](Canvas& c) {
+        c.setFrame(Frame::unit(c.width(), c.height()));
+        const Shape a = Shape::polygon({{-0.2f, 0.82f}, {0.2f, 0.82f}, {0.2f, 0.12f}, {0.52f, 0.12f}, {0.f, -0.74f},
+                                        {-0.52f, 0.12f}, {-0.2f, 0.12f}})
+                            .grown(0.05f);
+        cutout(c, a, Paint::linear({0.f, 0.9f}, {0.f, -0.8f}, goldLight, gold), 0.08f);
+    });
+    arrow.pivot = {0.5f, 0.1f};  // its tip, which points down at what it shows
+    out.push_back(arrow);
+
+    out.push_back(make("tut_spin_arrow", 128, 128, "sprite", [](Canvas& c) {
+        c.setFrame(Frame::unit(c.width(), c.height()));
+        const Shape a = Icons::arcArrow({0.f, 0.f}, 0.62f, 130.f, 408.f, 0.2f, 0.3f);
+        cutout(c, a, Paint::linear({0.f, 0.8f}, {0.f, -0.8f}, tealLight, teal), 0.07f, white);
+    }));
+
+    out.push_back(make("tut_moving", 512, 256, "picture", movingHint));
+    out.push_back(make("tut_rewind", 512, 256, "picture", rewindHint));
+
+    out.push_back(make("tut_figure", 128, 128, "sprite",
+                       [](Canvas& c) { figure(c, body, creamShade, gold, eye, 1.f); }));
+    out.push_back(make("tut_figure_ghost", 128, 128, "sprite",
+                       [](Canvas& c) { figure(c, tealLight, teal, tealDark, tealDark.darker(0.4f), 0.7f); }));
+
+    out.push_back(make("fail_skeleton", 256, 256, "sprite", skeleton));
+}
+
+}  // namespace art::recipes
