@@ -2,7 +2,8 @@
 // Base of the collision shapes. A collider with no Rigidbody on its object or a parent is static
 // (moving its object still moves it); colliders under a Rigidbody are parts of that body.
 // Scale from the object's lossyScale applies to the shape. A disabled collider (or one on an
-// inactive object) takes part in nothing: no contacts, no queries.
+// inactive object) takes part in nothing: no contacts, no queries. Contact messages need a
+// Rigidbody (kinematic counts) on at least one side: a static trigger ignores static colliders.
 #include <vector>
 
 #include "engine/core/Component.h"

@@ -2,8 +2,9 @@
 // A simulated body. Dynamic bodies are moved by the simulation and write their pose to the
 // transform after each step; setting the transform of a dynamic body teleports it (it keeps its
 // velocity, still collides and is pushed out of solid geometry). Kinematic bodies follow their
-// transform exactly and push dynamic bodies out of the way. The colliders of this object and of
-// child objects without a Rigidbody of their own are the body's shape.
+// transform exactly and push dynamic bodies out of the way (one that jumps more than 5 m in a
+// step is teleported instead). The colliders of this object and of child objects without a
+// Rigidbody of their own are the body's shape; it turns about their centre.
 //
 // Plain fields may be changed at any time; the change takes effect at the next physics step.
 #include <cstdint>

@@ -65,7 +65,6 @@ Texture MakeBuiltinTexture(std::string_view name, bool& ok) {
                 t.SetPixel(x, y, Color(v, v, v, 1.f));
             }
         t.repeat = true;
-        t.filterLinear = false;
         return t;
     }
     ok = false;
@@ -213,6 +212,14 @@ const Mesh* Assets::FindMesh(std::string_view name) {
     if (!missing) log::Error("mesh \"" + std::string(name) + "\" not loaded: " + error);
     failed_[key] = true;
     return nullptr;
+}
+
+Mesh* Assets::FindEditableMesh(std::string_view name) {
+    if (auto it = meshes_.find(name); it != meshes_.end()) return it->second.get();
+    const Mesh* m = FindMesh(name);
+    if (!m) return nullptr;
+    if (auto it = meshes_.find(name); it != meshes_.end()) return it->second.get();  // loaded from a file
+    return AddMesh(std::string(name), *m);
 }
 
 void* Assets::Find(std::string_view kind, std::string_view name) {

@@ -48,6 +48,8 @@ public:
     Texture* FindTexture(std::string_view name);
     Sprite* FindSprite(std::string_view name);
     const Mesh* FindMesh(std::string_view name);
+    // A mesh this world may change: a stored one, or a copy of the built-in kept in the store.
+    Mesh* FindEditableMesh(std::string_view name);
 
     // Adds or replaces; returns the stored object. Pointers handed out before stay valid for
     // additions under new names; a replaced asset keeps its address.

@@ -156,6 +156,17 @@ const std::vector<std::string>& Mesh::BuiltinNames() { return Builtins().names; 
 
 // ---- scene file codec ---------------------------------------------------------------------
 
+Json FieldCodec<Mesh*>::Save(const Mesh* m) { return m ? Json(m->name()) : Json(nullptr); }
+
+void FieldCodec<Mesh*>::Load(const Json& j, Mesh*& v, LoadContext&) {
+    v = nullptr;
+    if (j.is_null()) return;
+    if (!j.is_string()) throw LoadError("expected a mesh name or null");
+    std::string name = j.get<std::string>();
+    v = Assets::Current().FindEditableMesh(name);
+    if (!v) throw LoadError("no mesh \"" + name + "\"");
+}
+
 Json FieldCodec<const Mesh*>::Save(const Mesh* m) { return m ? Json(m->name()) : Json(nullptr); }
 
 void FieldCodec<const Mesh*>::Load(const Json& j, const Mesh*& v, LoadContext& ctx) {

@@ -81,7 +81,13 @@ private:
     std::uint64_t revision_ = 1;
 };
 
-// Scene files name meshes; they are looked up in the asset store (built-ins included).
+// Scene files name meshes; they are looked up in the asset store (built-ins included). A
+// `Mesh*` field gets the world's own editable copy of a built-in shape, a `const Mesh*` field
+// the shared one.
+template <> struct FieldCodec<Mesh*> {
+    static Json Save(const Mesh* m);
+    static void Load(const Json& j, Mesh*& v, LoadContext& ctx);
+};
 template <> struct FieldCodec<const Mesh*> {
     static Json Save(const Mesh* m);
     static void Load(const Json& j, const Mesh*& v, LoadContext& ctx);

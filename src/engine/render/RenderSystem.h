@@ -1,8 +1,12 @@
 #pragma once
-// Draws a world: every enabled camera (by depth), then the cameras' image effects, then the
-// screen overlay (interface quads), into the current GL context. Without a GL context (headless
-// runs, tests) drawing is skipped and costs nothing; particle and trail simulation still run,
-// after LateUpdate (OnPostLateUpdate).
+// Draws a world into the current GL context (the window's). Per enabled camera, by depth:
+//   clear, opaque objects (render queue order), outlines, the sky (behind what was drawn),
+//   transparent objects, sprites, particles and trails (back to front), the debug lines, then
+//   the camera's image effects (the camera then draws into an off-screen target whose depth
+//   is "_CameraDepthTexture"; the last effect writes to the window).
+// After the cameras, the overlay sources' quads (the interface), alpha blended.
+// Without a GL context (headless runs, tests) drawing is skipped and costs nothing; particle and
+// trail simulation still run every frame after LateUpdate (OnPostLateUpdate).
 //
 //   RenderSystem& rs = RenderSystem::Of(world);   // added on first use
 #include <cstdint>

@@ -18,7 +18,13 @@
 //                           "_Matrix_Inv_VP": "_FogColor", "_FogMinHeight" (full fog below),
 //                           "_FogMaxHeight" (none above), "_FogDensity" (0..1)
 //
-// Full-screen shaders (Kind::FullScreen) take only a fragment source; it reads `in vec2 v_UV;`.
+// Full-screen shaders (Kind::FullScreen) take only a fragment source; it reads `in vec2 v_UV;`
+// and may declare "_MainTex" (the source), "_MainTex_TexelSize" and "_CameraDepthTexture".
+// Mesh shaders without a vertex source get the standard one, which passes v_WorldPos, v_Normal,
+// v_UV (with "_MainTex_ST" applied) and v_Color; the engine sets u_Model, u_ViewProj,
+// u_NormalMatrix, u_CameraPos, u_LightDir (toward the light), u_LightColor, u_Ambient,
+// u_FogColor, u_FogParams, u_ScreenSize and u_InvViewProj where a shader declares them.
+// Sources without a #version line get "#version 330 core".
 #include <memory>
 #include <string>
 #include <string_view>

@@ -148,12 +148,12 @@ void desertSunset(Canvas& c) {
         const Vec2 at{rng.range(10.f, kW - 10.f), rng.range(190.f, 248.f)};
         c.fill(Shape::circle(at, rng.range(0.8f, 1.7f)), white.withAlpha(rng.range(0.4f, 0.8f)));
     }
-    const Vec2 sun{256.f, 100.f};
+    const Vec2 sun{256.f, 116.f};
     const Shape disc = Shape::circle(sun, 58.f);
     c.glow(disc, 60.f, Rgba::hex(0xFFD27A, 0.5f));
     Shape striped = disc;
     for (int i = 0; i < 4; ++i) {
-        const float y = sun.y - 6.f - 11.f * static_cast<float>(i);
+        const float y = sun.y - 4.f - 10.f * static_cast<float>(i);
         striped = striped - Shape::rect({sun.x, y}, {70.f, 1.2f + 1.1f * static_cast<float>(i)});
     }
     c.fill(striped, Paint::linear(sun + Vec2{0.f, 58.f}, sun - Vec2{0.f, 58.f}, Rgba::hex(0xFFF1B0), Rgba::hex(0xFF8A4A)));

@@ -82,16 +82,23 @@ Shape Icons::cross() {
 }
 
 Shape Icons::handPointer() {
-    const Shape finger = Shape::capsule({-0.12f, -0.05f}, {-0.12f, 0.76f}, 0.155f);
-    const Shape palm = Shape::rect({0.1f, -0.36f}, {0.38f, 0.34f}, 0.22f);
-    const Shape k1 = Shape::capsule({0.16f, -0.06f}, {0.16f, 0.1f}, 0.14f);
-    const Shape k2 = Shape::capsule({0.39f, -0.12f}, {0.39f, 0.02f}, 0.13f);
-    const Shape k3 = Shape::capsule({0.58f, -0.2f}, {0.58f, -0.08f}, 0.11f);
-    const Shape thumb = Shape::capsule({-0.24f, -0.42f}, {-0.5f, -0.1f}, 0.13f);
-    const Shape cuff = Shape::rect({0.12f, -0.82f}, {0.3f, 0.13f}, 0.06f);
-    return finger.smoothUnion(palm, 0.08f).smoothUnion(k1, 0.05f).smoothUnion(k2, 0.05f).smoothUnion(k3, 0.05f)
-               .smoothUnion(thumb, 0.08f) |
+    const Shape finger = Shape::capsule({-0.1f, -0.05f}, {-0.1f, 0.74f}, 0.13f);
+    const Shape palm = Shape::rect({0.1f, -0.36f}, {0.34f, 0.32f}, 0.2f);
+    const Shape k1 = Shape::capsule({0.13f, -0.08f}, {0.13f, 0.06f}, 0.12f);
+    const Shape k2 = Shape::capsule({0.345f, -0.13f}, {0.345f, 0.f}, 0.115f);
+    const Shape k3 = Shape::capsule({0.53f, -0.2f}, {0.53f, -0.09f}, 0.1f);
+    const Shape thumb = Shape::capsule({-0.2f, -0.42f}, {-0.44f, -0.16f}, 0.12f);
+    const Shape cuff = Shape::rect({0.1f, -0.8f}, {0.28f, 0.12f}, 0.05f);
+    return finger.smoothUnion(palm, 0.08f).smoothUnion(k1, 0.04f).smoothUnion(k2, 0.04f).smoothUnion(k3, 0.04f)
+               .smoothUnion(thumb, 0.06f) |
            cuff;
+}
+
+Shape Icons::handCreases() {
+    return Shape::capsule({0.015f, -0.22f}, {0.015f, -0.02f}, 0.02f) |
+           Shape::capsule({0.24f, -0.26f}, {0.24f, -0.08f}, 0.02f) |
+           Shape::capsule({0.44f, -0.3f}, {0.44f, -0.16f}, 0.02f) |
+           Shape::capsule({-0.19f, -0.62f}, {0.38f, -0.62f}, 0.02f);
 }
 
 Shape Icons::playTriangle() {

@@ -22,8 +22,10 @@ public:
     static Shape arcArrow(Vec2 centre, float radius, float fromDeg, float toDeg, float width, float head);
     static Shape skipForward();  // two triangles and a bar
     static Shape cross();        // an X
-    // A hand with the index finger up, fingertip near (0, 0.92).
+    // A hand with the index finger up, its tip at kFingertip; the creases go on top of it.
+    static constexpr Vec2 kFingertip{-0.1f, 0.87f};
     static Shape handPointer();
+    static Shape handCreases();
     static Shape playTriangle();
 };
 

@@ -79,10 +79,10 @@ void addInterface(std::vector<Picture>& out) {
         c.setFrame(Frame::pixelsUp(c.height()));
         const Vec2 centre{128.f, 62.f};
         UiStyle::pillButton(c, centre, {116.f, 46.f}, goldLight, gold, goldDark);
-        StrokeFont::Style style{40.f, 11.f, 2.f};
-        const Shape word = StrokeFont::text("SKIP", {34.f, 46.f}, style);
+        StrokeFont::Style style{40.f, 10.f, 5.f};
+        const Shape word = StrokeFont::text("SKIP", {36.f, 46.f}, style);
         UiStyle::icon(c, word, white, 2.5f);
-        c.setFrame({{c.width() * 0.5f + 66.f, c.height() - 68.f}, 34.f});
+        c.setFrame({{c.width() * 0.5f + 62.f, c.height() - 67.f}, 36.f});
         UiStyle::icon(c, Icons::skipForward(), white, 0.07f);
     });
     skip.height = 128;

@@ -102,7 +102,7 @@ void addLettering(std::vector<Picture>& out) {
 
     out.push_back(text("tut_great", 384, 128, [](Canvas& c) {
         c.setFrame(Frame::pixelsUp(c.height()));
-        const auto style = fit("GREAT!", 300.f, {76.f, 20.f, 6.f});
+        const auto style = fit("GREAT!", 300.f, {76.f, 19.f, 10.f});
         UiStyle::lettering(c, StrokeFont::centred("GREAT!", {192.f, 66.f}, style),
                            Paint::linear({0.f, 104.f}, {0.f, 28.f}, goldLight, gold), ink, 7.f, 5.f);
         sparkle(c, {34.f, 98.f}, 20.f, goldLight);

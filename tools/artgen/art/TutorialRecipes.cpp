@@ -15,7 +15,7 @@ namespace {
 using namespace palette;
 
 constexpr float kHandTilt = 15.f;
-constexpr Vec2 kFingertip{-0.12f, 0.93f};  // in Icons::handPointer()
+constexpr Vec2 kFingertip = Icons::kFingertip;
 constexpr Rgba kBone = Rgba::hex(0xF6F0E0);
 
 Picture make(std::string name, int w, int h, std::string kind, std::function<void(Canvas&)> draw) {
@@ -40,6 +40,7 @@ void hand(Canvas& c, Vec2 at, float scale, float tilt) {
     const Frame saved = c.frame();
     c.setFrame({saved.toPixel(at), saved.scale * scale});
     cutout(c, Icons::handPointer().rotated(tilt), Paint::linear({0.f, 1.f}, {0.f, -1.f}, white, creamShade), 0.06f);
+    c.fill(Icons::handCreases().rotated(tilt), ink.withAlpha(0.45f));
     c.setFrame(saved);
 }
 
@@ -75,12 +76,13 @@ void chevron(Canvas& c, Vec2 at, float deg, float size, Rgba colour) {
 
 void movingHint(Canvas& c) {
     c.setFrame(Frame::pixelsUp(c.height()));
-    const Vec2 centre{256.f, 150.f};
-    c.fill(Shape::circle(centre, 62.f), white.withAlpha(0.18f));
-    c.glow(Shape::ring(centre, 62.f, 6.f), 6.f, ink.withAlpha(0.3f));
-    c.fill(Shape::ring(centre, 62.f, 6.f), white.withAlpha(0.9f));
-    for (int i = 0; i < 4; ++i) chevron(c, centre + direction(static_cast<float>(i) * 90.f) * 92.f, static_cast<float>(i) * 90.f, 14.f, gold);
-    const Vec2 knob = centre + Vec2{30.f, 18.f};
+    const Vec2 centre{256.f, 146.f};
+    c.fill(Shape::circle(centre, 52.f), white.withAlpha(0.18f));
+    c.glow(Shape::ring(centre, 52.f, 6.f), 6.f, ink.withAlpha(0.3f));
+    c.fill(Shape::ring(centre, 52.f, 6.f), white.withAlpha(0.9f));
+    for (int i = 0; i < 4; ++i)
+        chevron(c, centre + direction(static_cast<float>(i) * 90.f) * 76.f, static_cast<float>(i) * 90.f, 12.f, gold);
+    const Vec2 knob = centre + Vec2{26.f, 14.f};
     c.shadow(Shape::circle(knob, 26.f), {0.f, -4.f}, 5.f, shadow);
     c.fill(Shape::circle(knob, 26.f), Paint::linear(knob + Vec2{0.f, 26.f}, knob - Vec2{0.f, 26.f}, white, creamShade));
     c.stroke(Shape::circle(knob, 18.f), 4.f, teal);
@@ -164,10 +166,10 @@ void skeleton(Canvas& c) {
 void addTutorials(std::vector<Picture>& out) {
     Picture handPic = make("tut_hand", 256, 256, "sprite", [](Canvas& c) {
         c.setFrame(Frame::unit(c.width(), c.height()));
-        hand(c, {0.f, 0.f}, 1.f, kHandTilt);
+        hand(c, {0.06f, -0.02f}, 0.94f, kHandTilt);
     });
     // The fingertip is the hand's point, so a path of points is touched by the tip.
-    const Vec2 tip = rotate(kFingertip, kHandTilt);
+    const Vec2 tip = Vec2{0.06f, -0.02f} + rotate(kFingertip, kHandTilt) * 0.94f;
     handPic.pivot = {0.5f + tip.x * 0.5f, 0.5f + tip.y * 0.5f};
     out.push_back(handPic);
 

@@ -79,7 +79,7 @@ void clockFace(Canvas& c) {
         c.fill(Shape::capsule(d * (major ? 0.46f : 0.53f), d * 0.59f, major ? 0.045f : 0.028f), major ? ink : slate);
     }
     // A short counter-clockwise sweep inside the dial tells the clock runs backwards.
-    c.fill(Icons::arcArrow({0.f, 0.f}, 0.34f, 205.f, 320.f, 0.05f, 0.09f), teal.withAlpha(0.6f));
+    c.fill(Icons::arcArrow({0.f, 0.f}, 0.34f, 35.f, 150.f, 0.05f, 0.09f), teal.withAlpha(0.6f));
 }
 
 // A hand `length` pixels from the pivot (16 px above the bottom) to the tip.

@@ -1,0 +1,93 @@
+// Runs the stepback executable headless, as a player's pointer script would drive it, and reads
+// the state it leaves behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// One headless run in a fresh data directory; returns the dump text ("" on failure).
+std::string RunStepback(const std::string& name, const std::string& args) {
+    fs::path work = fs::path(TEST_WORK_DIR) / name;
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::path dump = work / "dump.json";
+    std::string cmd = std::string("\"") + STEPBACK_BIN + "\" --headless --data-dir \"" + (work / "data").string() +
+                      "\" --dump \"" + dump.string() + "\" " + args + " > \"" + (work / "log.txt").string() +
+                      "\" 2>&1";
+    int rc = std::system(cmd.c_str());
+    EXPECT_EQ(rc, 0) << cmd << "\n" << ReadFile(work / "log.txt");
+    return rc == 0 ? ReadFile(dump) : std::string();
+}
+
+const json* Object(const json& dump, const std::string& path) {
+    for (const json& o : dump["objects"])
+        if (o["path"] == path) return &o;
+    return nullptr;
+}
+
+const json* Component(const json& object, const std::string& type) {
+    for (const json& c : object["components"])
+        if (c["type"] == type) return &c;
+    return nullptr;
+}
+
+std::string Data(const std::string& file) { return (fs::path(TEST_DATA_DIR) / file).string(); }
+
+}  // namespace
+
+TEST(HeadlessRunTest, DemoSceneShowsThePointerScriptsEffectAndRepeatsExactly) {
+    std::string args = "--scene Demo --frames 120 --seed 7 --input \"" + Data("demo_drag.json") + "\"";
+    std::string a = RunStepback("demo_a", args);
+    std::string b = RunStepback("demo_b", args);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, b) << "the same flags, input and seed must give byte-identical dumps";
+    json d = json::parse(a);
+    EXPECT_EQ(d["frame"], 120);
+    const json* f = Object(d, "/Follower");
+    ASSERT_TRUE(f);
+    const json* pf = Component(*f, "PointerFollower");
+    ASSERT_TRUE(pf);
+    EXPECT_EQ((*pf)["m_pressCount"], 1);
+    EXPECT_EQ((*pf)["m_isHeld"], false) << "released at frame 100";
+    EXPECT_GT((*f)["position"][0].get<double>(), 1.0) << "dragged toward the right of the screen";
+}
+
+TEST(HeadlessRunTest, WalkingTwoSecondsThenReleasingRewindsToTheAlterEgo) {
+    std::string out = RunStepback("stage_walk", "--stage 3 --frames 420 --scene \"" + Data("../../game/data/StageLoop.json") +
+                                            "\" --input \"" + Data("stage_walk_release.json") + "\"");
+    ASSERT_FALSE(out.empty());
+    json d = json::parse(out);
+    const json* gm = Object(d, "/GameManager");
+    const json* player = Object(d, "/Player");
+    const json* alter = Object(d, "/AlterEgo");
+    ASSERT_TRUE(gm && player && alter);
+    const json* pm = Component(*player, "PlayerManager");
+    ASSERT_TRUE(pm);
+    EXPECT_EQ((*Component(*gm, "InGameManager"))["m_curGameState"], "Start");
+    EXPECT_EQ((*pm)["m_movePosListCount"], 0) << "the path is used up by the rewind";
+    EXPECT_EQ((*pm)["m_canTouch"], true);
+    EXPECT_EQ((*pm)["m_isRewinding"], false);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR((*player)["position"][i].get<double>(), (*alter)["position"][i].get<double>(), 0.05)
+            << "axis " << i << ": the character stands where its alter ego stood";
+    double walked = std::hypot((*player)["position"][0].get<double>(), (*player)["position"][2].get<double>());
+    EXPECT_GT(walked, 20.0) << "a two-second walk that arms the rewind leaves the start well behind";
+}
