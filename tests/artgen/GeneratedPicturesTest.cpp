@@ -114,18 +114,22 @@ TEST_F(GeneratedPictures, EveryEntryIsAVisiblePngOfItsStatedSizeAndNothingElseIs
         EXPECT_EQ(img.width, e["size"][0].get<int>());
         EXPECT_EQ(img.height, e["size"][1].get<int>());
         std::size_t visible = 0;
-        std::set<std::uint32_t> colours;
+        std::set<std::uint32_t> shades;  // colour and alpha
         for (std::size_t i = 0; i < img.px.size(); i += 4) {
             if (img.px[i + 3] > 16) ++visible;
-            colours.insert(img.px[i] << 16 | img.px[i + 1] << 8 | img.px[i + 2]);
+            shades.insert(std::uint32_t(img.px[i]) << 24 | img.px[i + 1] << 16 | img.px[i + 2] << 8 | img.px[i + 3]);
         }
-        // At least a twentieth of the picture shows something.
+        // At least a twentieth of the picture shows something, and more than a flat fill.
         EXPECT_GT(visible, img.px.size() / 4 / 20);
-        if (name != "white_square") EXPECT_GT(colours.size(), 8u) << "looks blank";
+        if (name != "white_square") {
+            EXPECT_GT(shades.size(), 16u) << "looks blank";
+        }
     }
     for (const auto& entry : fs::directory_iterator(root_ / "a")) {
         const std::string f = entry.path().filename().string();
-        if (f != ArtGenerator::kManifestName) EXPECT_TRUE(files.count(f)) << f << " is not in the manifest";
+        if (f != ArtGenerator::kManifestName) {
+            EXPECT_TRUE(files.count(f)) << f << " is not in the manifest";
+        }
     }
 }
 
@@ -194,9 +198,9 @@ TEST_F(GeneratedPictures, SwitchPicturesShowOnAndOffClearly) {
         const Image& on = image(sw + "_on");
         ASSERT_EQ(off.px.size(), on.px.size());
         EXPECT_GT(meanDifference(off, on), 20.0);
-        // "On" is the teal of the rewind, "off" a grey: compare the face's centre-left.
-        const std::uint8_t* a = on.at(on.width / 4, on.height / 2);
-        const std::uint8_t* b = off.at(off.width / 4, off.height / 2);
+        // "On" is the teal of the rewind, "off" a grey: compare the face below the icon.
+        const std::uint8_t* a = on.at(on.width / 2, on.height * 4 / 5);
+        const std::uint8_t* b = off.at(off.width / 2, off.height * 4 / 5);
         EXPECT_GT(a[1] - a[0], 60) << "on should be teal";
         EXPECT_LT(std::abs(b[1] - b[0]), 20) << "off should be grey";
     }

@@ -99,6 +99,14 @@ TEST(Shapes, CombinationsFollowSetRules) {
         EXPECT_EQ(r.s(onlyB) < 0, r.inB);
         EXPECT_EQ(r.s(neither) < 0, r.inNeither);
     }
+    // Just inside one part's edge and deep inside the other: the union takes the deeper
+    // distance, whatever the order, or a faint seam would show where parts overlap.
+    const Shape inner = Shape::circle({0, 0}, 5), outer = Shape::rect({0, 0}, {20, 20});
+    const Vec2 nearEdge{4.9f, 0};
+    EXPECT_FLOAT_EQ((inner | outer)(nearEdge), -15.1f);
+    EXPECT_FLOAT_EQ((outer | inner)(nearEdge), -15.1f);
+    EXPECT_FLOAT_EQ(Shape::unite({inner, outer})(nearEdge), -15.1f);
+    EXPECT_FLOAT_EQ(Shape::unite({inner, outer, b})({30, 0}), Shape::rect({0, 0}, {20, 20})({30, 0}));
     // A smooth union fills the seam between two touching circles a little.
     const Vec2 seam{3, 4.2f};
     EXPECT_GT((a | b)(seam), 0.f);

@@ -43,6 +43,84 @@ TEST_F(BodyTest, BoxPushedIntoAWallByPositionStaysOutside) {
     EXPECT_NEAR(t.position().y, 0.5f, 0.05f);
 }
 
+// The character's walk: a 2 x 2 x 2 box standing on its base, moved 33.5 units a second by its
+// transform every frame. Frames and fixed steps need not line up: at 1/60 s frames with 0.02 s
+// steps some frames run no step, and the transform moves twice between two steps.
+struct Cadence {
+    const char* name;
+    float frame, step;
+};
+
+class TransformWalkTest : public PhysicsFixture, public ::testing::WithParamInterface<Cadence> {
+protected:
+    static constexpr float kSpeed = 33.5f;
+
+    TransformWalkTest() { world.time.fixedDeltaTime = GetParam().step; }
+
+    Transform& Walker(Vec3 at) {
+        GameObject& o = world.scene().CreateObject("Walker");
+        o.transform().SetPosition(at);
+        auto* c = o.AddComponent<BoxCollider>();
+        c->center = {0, 1, 0};
+        c->size = {2, 2, 2};
+        o.AddComponent<Rigidbody>()->constraints = RigidbodyConstraints::FreezeRotation;
+        return o.transform();
+    }
+    // One frame of walking; true when a fixed step ran in it.
+    bool WalkFrame(Transform& t) {
+        double before = world.time.fixedTime;
+        t.Translate({0, 0, kSpeed * GetParam().frame}, Space::Self);
+        world.Tick(GetParam().frame);
+        return world.time.fixedTime != before;
+    }
+};
+
+TEST_P(TransformWalkTest, FloorCarriesItForSecondsThenItFallsOffTheEnd) {
+    Box("Floor", {0, -1, 60}, {80, 2, 200});  // top at y 0, ends at z 160
+    Transform& t = Walker({0, 0, -30});
+    Rigidbody* rb = t.gameObject().GetComponent<Rigidbody>();
+    float highest = 0.f, lowest = 0.f, fastestFall = 0.f;
+    int frames = 0;
+    for (; t.position().z < 159.f && frames < 2000; ++frames) {  // 5.6 s, the whole base over the floor
+        WalkFrame(t);
+        highest = std::max(highest, t.position().y);
+        lowest = std::min(lowest, t.position().y);
+        fastestFall = std::min(fastestFall, rb->velocity().y);
+    }
+    ASSERT_GE(t.position().z, 159.f);
+    EXPECT_GT(lowest, -0.02f) << "it may not sink into the floor";
+    EXPECT_LT(highest, 0.02f) << "nor be thrown up off it";
+    EXPECT_GT(fastestFall, -0.2f) << "the floor takes the pull of gravity each step; it does not pile up";
+
+    while (t.position().z < 161.f) WalkFrame(t);  // the base has left the floor
+    for (float s = 0.f; s < 0.6f; s += GetParam().frame) WalkFrame(t);
+    EXPECT_LT(t.position().y, -1.2f) << "off the end it falls freely (1.77 in 0.6 s)";
+    EXPECT_LT(rb->velocity().y, -4.5f);
+}
+
+TEST_P(TransformWalkTest, WallStopsItAtItsFaceAfterEveryStep) {
+    Box("Floor", {0, -1, 60}, {80, 2, 200});
+    Box("Wall", {0, 5, 10}, {40, 10, 4}, Body::None, false, "Obstacle");  // face at z 8
+    Transform& t = Walker({0, 0, 0});
+    float deepest = -1e9f;
+    int steps = 0;
+    for (float s = 0.f; s < 1.5f; s += GetParam().frame) {
+        // Between steps the transform is where the walk put it; each step pushes it back out.
+        if (!WalkFrame(t)) continue;
+        ++steps;
+        deepest = std::max(deepest, t.position().z + 1.f);
+        EXPECT_NEAR(t.position().y, 0.f, 0.02f) << "step " << steps;
+    }
+    EXPECT_LE(deepest, 8.f + 0.02f) << "its front may not stay in the wall";
+    EXPECT_GT(t.position().z + 1.f, 7.9f) << "held at the wall, not thrown back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cadences, TransformWalkTest,
+                         ::testing::Values(Cadence{"Frames60Steps50", 1.f / 60.f, 0.02f},
+                                           Cadence{"OneStepPerFrame", 1.f / 60.f, 1.f / 60.f},
+                                           Cadence{"SlowFrames", 0.05f, 0.02f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BodyTest, KinematicBodyFollowsItsTransformExactlyAndShovesDynamicBodies) {
     Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
     GameObject& pusher = Box("Pusher", {-3, 0.5f, 0}, {1, 1, 2}, Body::Kinematic);

@@ -17,6 +17,11 @@ std::string& DirectorySetting() {
     return dir;
 }
 
+std::string& TextureDirectorySetting() {
+    static std::string dir;
+    return dir;
+}
+
 bool ReadJsonFile(const std::string& path, Json& out, std::string& error, bool& missing) {
     missing = false;
     std::ifstream in(path);
@@ -81,6 +86,10 @@ Assets& Assets::Of(World& world) {
 }
 
 void Assets::SetDirectory(std::string dir) { DirectorySetting() = std::move(dir); }
+
+void Assets::SetTextureDirectory(std::string dir) { TextureDirectorySetting() = std::move(dir); }
+
+std::string Assets::TextureDirectory() { return TextureDirectorySetting(); }
 
 std::string Assets::Directory() {
     if (!DirectorySetting().empty()) return DirectorySetting();
@@ -171,6 +180,10 @@ Texture* Assets::FindTexture(std::string_view name) {
     std::string key = "texture:" + std::string(name);
     if (failed_.count(key)) return nullptr;
     std::string path = platform::JoinPath(Directory(), "textures/" + std::string(name) + ".png");
+    if (!TextureDirectorySetting().empty()) {
+        std::string generated = platform::JoinPath(TextureDirectorySetting(), std::string(name) + ".png");
+        if (std::ifstream(generated).good()) path = generated;
+    }
     Texture t;
     std::string error;
     if (std::ifstream(path).good()) {

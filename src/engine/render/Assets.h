@@ -42,6 +42,10 @@ public:
 
     static void SetDirectory(std::string dir);
     static std::string Directory();
+    // Pictures drawn at build time live outside the asset folder: a texture is looked up there
+    // first (<dir>/<name>.png), then under <asset dir>/textures. Empty: only the asset folder.
+    static void SetTextureDirectory(std::string dir);
+    static std::string TextureDirectory();
 
     // nullptr when unknown (a broken file logs its error once).
     Material* FindMaterial(std::string_view name);

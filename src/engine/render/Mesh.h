@@ -55,13 +55,13 @@ public:
     // Shapes. Segment counts go around, ring counts go from pole to pole. The defaults keep
     // curved shapes smooth under outlines at phone sizes while staying cheap on software GL.
     static Mesh Box(Vec3 size = Vec3(1.f));
-    static Mesh Sphere(float radius = 0.5f, int segments = 24, int rings = 12);
-    static Mesh Cylinder(float radius = 0.5f, float height = 2.f, int segments = 24);
-    static Mesh Capsule(float radius = 0.5f, float height = 2.f, int segments = 24, int rings = 12);
+    static Mesh Sphere(float radius = 0.5f, int segments = 20, int rings = 10);
+    static Mesh Cylinder(float radius = 0.5f, float height = 2.f, int segments = 20);
+    static Mesh Capsule(float radius = 0.5f, float height = 2.f, int segments = 20, int rings = 10);
     static Mesh Plane(Vec2 size = Vec2(10.f), int divisions = 10);
     static Mesh Quad(Vec2 size = Vec2(1.f));
-    static Mesh Cone(float radius = 0.5f, float height = 1.f, int segments = 24);
-    static Mesh Torus(float radius = 0.5f, float tube = 0.15f, int segments = 32, int sides = 12);
+    static Mesh Cone(float radius = 0.5f, float height = 1.f, int segments = 20);
+    static Mesh Torus(float radius = 0.5f, float tube = 0.15f, int segments = 24, int sides = 12);
     static Mesh Ring(float innerRadius = 0.3f, float outerRadius = 0.5f, int segments = 40);
 
     // A process-wide built-in shape by name (see the list above); nullptr for an unknown name.

@@ -108,6 +108,7 @@ void InGameManager::Reflect(engine::TypeBuilder<InGameManager>& t) {
         .Method("CancelAllNotification", &InGameManager::CancelAllNotification)
         .Method("LoadReview", &InGameManager::LoadReview)
         .RoutineMethod("GameReady", &InGameManager::GameReady);
+    ReflectButtons(t);
 }
 
 InGameManager::InGameManager() : m_delayTime0(0.5f) {}
@@ -337,10 +338,6 @@ void InGameManager::SetSkipButton() {
     if (!m_rtfSkipButton) return;
     engine::DOAnchorPos(*m_rtfSkipButton, kSkipButtonShown, 0.5f);
 }
-
-void InGameManager::ButtonSetting() {}
-void InGameManager::ButtonGameResult() {}
-void InGameManager::ButtonTemp() {}
 
 void InGameManager::InitNotification() { isNotification = true; }
 void InGameManager::ScheduleNotification() {}

@@ -20,6 +20,7 @@ class Text;
 class Image;
 class Button;
 class RectTransform;
+class Animator;
 }  // namespace engine
 
 class InGameManager : public engine::Component {
@@ -62,6 +63,33 @@ public:
     engine::WaitForSeconds m_delayTime0;
     bool isNotification = false;
 
+    // ---- in-play interface (scene data; an empty button is simply not wired) ----
+    engine::Image* m_touchToStartImg = nullptr;
+    engine::Button* m_settingButton = nullptr;
+    engine::Button* m_settingCloseButton = nullptr;
+    engine::GameObject* m_settingBGObj = nullptr;
+    // Driven by the triggers "On" and "Off".
+    engine::Animator* m_settingBGAnim = nullptr;
+    // Each switch picture: sprite 0 shows off, sprite 1 shows on.
+    engine::Button* m_vibrateButton = nullptr;
+    engine::Image* m_vibrateImg = nullptr;
+    std::vector<engine::Sprite*> m_vibrateSpt;
+    engine::Button* m_bgmSoundButton = nullptr;
+    engine::Image* m_bgmSoundImg = nullptr;
+    std::vector<engine::Sprite*> m_bgmSoundSpt;
+    engine::Button* m_soundButton = nullptr;
+    engine::Image* m_soundImg = nullptr;
+    std::vector<engine::Sprite*> m_soundSpt;
+    engine::Button* m_skipButton = nullptr;
+    engine::Button* m_newChapterButton = nullptr;
+    engine::GameObject* m_failObj = nullptr;
+    engine::Button* m_failRetryButton = nullptr;
+    engine::Button* m_failSkipButton = nullptr;
+    // Development buttons: retry, previous stage, next stage.
+    engine::Button* m_retryButtonTmp = nullptr;
+    engine::Button* m_previousButtonTmp = nullptr;
+    engine::Button* m_nextButtonTmp = nullptr;
+
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -81,7 +109,10 @@ public:
     // In-play interface: the retry button's input, the skip button's slide-in.
     void SetRetryButton(bool a_isEnable);
     void SetSkipButton();
-    // Button wiring, done once at start-up; filled in with the in-play buttons.
+    // Button wiring, done once at start-up in this order. ButtonSetting also starts (or stops)
+    // the touch-to-start blink; then the settings panel and its switches. ButtonGameResult: the
+    // in-play retry and skip, the new-chapter close and the fail panel. ButtonTemp: the
+    // development retry, previous and next stage buttons.
     void ButtonSetting();
     void ButtonGameResult();
     void ButtonTemp();
@@ -96,6 +127,27 @@ public:
     std::vector<std::string> StagesWithoutStartPos() const;
 
 private:
+    static void ReflectButtons(engine::TypeBuilder<InGameManager>& t);
+
+    // Click handlers of the in-play interface.
+    void OpenSetting();
+    void CloseSetting();
+    void SwitchVibrate();
+    void SwitchBgmSound();
+    void SwitchSound();
+    void RetryInPlay();
+    void SkipInPlay();
+    void CloseNewChapter();
+    void FailRetry();
+    void FailSkip();
+    void PreviousStageTmp();
+    void NextStageTmp();
+    // Puts the stage back without analytics: every reset component first, then every obstacle
+    // (the fail-panel and development retries).
+    void ResetStagePass();
+    // Makes the joystick fully transparent while a panel or a retry takes over the screen.
+    static void HideJoystick();
+
     // Activates the object of a 1-based slot; out-of-range slots are skipped.
     void SetStageActive(int a_slot, bool a_active);
     int StageCount() const { return int(m_stageObj.size()); }

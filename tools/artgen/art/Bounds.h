@@ -23,6 +23,11 @@ struct Bounds {
         return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
     }
     Bounds moved(Vec2 d) const { return {x0 + d.x, y0 + d.y, x1 + d.x, y1 + d.y}; }
+    // Distance from p to the rectangle (0 inside it): no point of the shape is nearer.
+    float distance(Vec2 p) const {
+        const float dx = std::max({x0 - p.x, 0.f, p.x - x1}), dy = std::max({y0 - p.y, 0.f, p.y - y1});
+        return length({dx, dy});
+    }
 };
 
 }  // namespace art

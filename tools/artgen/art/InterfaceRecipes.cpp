@@ -11,7 +11,7 @@ namespace {
 
 using namespace palette;
 
-constexpr Rgba kOffIcon = Rgba::hex(0x8F887E);
+constexpr Rgba kOffIcon = Rgba::hex(0x7A7369);
 constexpr Rgba kCreamLip = Rgba::hex(0xD8C4A0);
 
 // Icons sit a little above the disc's centre, where its face is.
@@ -20,21 +20,21 @@ Shape onFace(const Shape& icon, float size = 0.56f) { return icon.scaled(size).m
 void switchOn(Canvas& c, const Shape& icon) {
     c.setFrame(Frame::unit(c.width(), c.height()));
     UiStyle::discButton(c, tealLight.mix(teal, 0.35f), teal, tealDark);
-    UiStyle::icon(c, onFace(icon), white, 0.03f);
+    UiStyle::icon(c, onFace(icon, 0.62f), white, 0.03f);
 }
 
 void switchOff(Canvas& c, const Shape& icon, bool slashed) {
     c.setFrame(Frame::unit(c.width(), c.height()));
     UiStyle::discButton(c, offGrey.lighter(0.35f), offGrey, offGreyDark);
-    Shape s = onFace(icon);
-    if (slashed) s = (s - onFace(Icons::slashGap())) | onFace(Icons::slash());
+    Shape s = onFace(icon, 0.62f);
+    if (slashed) s = (s - onFace(Icons::slashGap(), 0.62f)) | onFace(Icons::slash(), 0.62f);
     UiStyle::icon(c, s, kOffIcon, 0.02f);
 }
 
-void creamButton(Canvas& c, const Shape& icon, Rgba colour) {
+void creamButton(Canvas& c, const Shape& icon, Rgba colour, float size) {
     c.setFrame(Frame::unit(c.width(), c.height()));
     UiStyle::discButton(c, cream, creamShade, kCreamLip);
-    UiStyle::icon(c, onFace(icon, 0.6f), colour, 0.03f);
+    UiStyle::icon(c, onFace(icon, size), colour, 0.03f);
 }
 
 Picture icon(std::string name, int size, std::function<void(Canvas&)> draw) {
@@ -67,8 +67,8 @@ void addInterface(std::vector<Picture>& out) {
     out.push_back(icon("ui_sound_off", kSwitch, [](Canvas& c) { switchOff(c, Icons::speaker() | Icons::muteCross(), false); }));
     out.push_back(icon("ui_sound_on", kSwitch, [](Canvas& c) { switchOn(c, Icons::speaker() | Icons::speakerWaves()); }));
 
-    out.push_back(icon("ui_settings", 160, [](Canvas& c) { creamButton(c, Icons::gear(), slate); }));
-    out.push_back(icon("ui_retry", 160, [](Canvas& c) { creamButton(c, Icons::retryArrow(), tealDark); }));
+    out.push_back(icon("ui_settings", 160, [](Canvas& c) { creamButton(c, Icons::gear(), slate, 0.64f); }));
+    out.push_back(icon("ui_retry", 160, [](Canvas& c) { creamButton(c, Icons::retryArrow(), tealDark, 0.76f); }));
     out.push_back(icon("ui_close", 128, [](Canvas& c) {
         c.setFrame(Frame::unit(c.width(), c.height()));
         UiStyle::discButton(c, coral.lighter(0.2f), coral, coralDark);

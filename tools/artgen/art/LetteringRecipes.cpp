@@ -43,8 +43,7 @@ void titleWord(Canvas& c, std::string_view word, Rgba top, Rgba bottom, float ph
         const float sign = ((i + static_cast<std::size_t>(phase)) % 2 == 0) ? 1.f : -1.f;
         placed.push_back(letters[i].shape.rotated(4.f * sign, letters[i].centre).moved({0.f, 4.f * sign}));
     }
-    Shape all = placed.front();
-    for (std::size_t i = 1; i < placed.size(); ++i) all = all | placed[i];
+    const Shape all = Shape::unite(std::move(placed));
     const float outline = style.weight * 0.38f;
     UiStyle::lettering(c, all, Paint::linear({0.f, y0 + style.capHeight}, {0.f, y0}, top, bottom), ink, outline,
                        outline * 0.9f);

@@ -71,8 +71,29 @@ Shape Shape::halfPlane(Vec2 point, Vec2 outward) {
     return {[=](Vec2 p) { return dot(p - point, n); }, Bounds{}};
 }
 
+Shape Shape::unite(std::vector<Shape> parts) {
+    Bounds b{Bounds::kInf, Bounds::kInf, -Bounds::kInf, -Bounds::kInf};
+    for (const Shape& s : parts) b = b.joined(s.bounds());
+    return {[parts = std::move(parts)](Vec2 p) {
+                float d = 1e9f;
+                for (const Shape& s : parts) {
+                    // Outside a part's box its distance is at least the box's; inside, evaluate.
+                    const float box = s.bounds().distance(p);
+                    if (box > 0.f && box >= d) continue;
+                    d = std::min(d, s(p));
+                }
+                return d;
+            },
+            b};
+}
+
 Shape Shape::operator|(const Shape& o) const {
-    return {[a = *this, b = o](Vec2 p) { return std::min(a(p), b(p)); }, bounds_.joined(o.bounds_)};
+    return {[a = *this, b = o](Vec2 p) {
+                const float da = a(p);
+                const float box = b.bounds().distance(p);
+                return box > 0.f && box >= da ? da : std::min(da, b(p));
+            },
+            bounds_.joined(o.bounds_)};
 }
 
 Shape Shape::operator&(const Shape& o) const {

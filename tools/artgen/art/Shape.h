@@ -36,6 +36,9 @@ public:
     // Everything on the side of the line through `point` that `outward` points away from.
     static Shape halfPlane(Vec2 point, Vec2 outward);
 
+    // Union of many; parts far from a point are not evaluated there.
+    static Shape unite(std::vector<Shape> parts);
+
     Shape operator|(const Shape& o) const;
     Shape operator&(const Shape& o) const;
     Shape operator-(const Shape& o) const;

@@ -108,9 +108,7 @@ std::vector<StrokeFont::Glyph> StrokeFont::layout(std::string_view text, Vec2 or
                     parts.push_back(Shape::polyline(std::move(pts), r));
                 }
             }
-            Shape letter = parts.front();
-            for (std::size_t i = 1; i < parts.size(); ++i) letter = letter | parts[i];
-            out.push_back({letter, {x + (g.width * k + style.weight) * 0.5f, origin.y + style.capHeight * 0.5f}});
+            out.push_back({Shape::unite(std::move(parts)), {x + (g.width * k + style.weight) * 0.5f, origin.y + style.capHeight * 0.5f}});
         }
         x += advance(g, style, g.strokes.empty());
     }
@@ -129,9 +127,9 @@ float StrokeFont::width(std::string_view text, const Style& style) {
 Shape StrokeFont::text(std::string_view text, Vec2 origin, const Style& style) {
     const auto letters = layout(text, origin, style);
     if (letters.empty()) return Shape([](Vec2) { return 1e9f; }, Bounds{0.f, 0.f, -1.f, -1.f});
-    Shape all = letters.front().shape;
-    for (std::size_t i = 1; i < letters.size(); ++i) all = all | letters[i].shape;
-    return all;
+    std::vector<Shape> shapes;
+    for (const auto& g : letters) shapes.push_back(g.shape);
+    return Shape::unite(std::move(shapes));
 }
 
 Shape StrokeFont::centred(std::string_view t, Vec2 centre, const Style& style) {

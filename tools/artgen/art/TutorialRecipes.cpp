@@ -76,26 +76,26 @@ void chevron(Canvas& c, Vec2 at, float deg, float size, Rgba colour) {
 
 void movingHint(Canvas& c) {
     c.setFrame(Frame::pixelsUp(c.height()));
-    const Vec2 centre{256.f, 146.f};
-    c.fill(Shape::circle(centre, 52.f), white.withAlpha(0.18f));
-    c.glow(Shape::ring(centre, 52.f, 6.f), 6.f, ink.withAlpha(0.3f));
-    c.fill(Shape::ring(centre, 52.f, 6.f), white.withAlpha(0.9f));
+    const Vec2 centre{256.f, 152.f};
+    c.fill(Shape::circle(centre, 58.f), white.withAlpha(0.18f));
+    c.glow(Shape::ring(centre, 58.f, 7.f), 6.f, ink.withAlpha(0.3f));
+    c.fill(Shape::ring(centre, 58.f, 7.f), white.withAlpha(0.9f));
     for (int i = 0; i < 4; ++i)
-        chevron(c, centre + direction(static_cast<float>(i) * 90.f) * 76.f, static_cast<float>(i) * 90.f, 12.f, gold);
-    const Vec2 knob = centre + Vec2{26.f, 14.f};
-    c.shadow(Shape::circle(knob, 26.f), {0.f, -4.f}, 5.f, shadow);
-    c.fill(Shape::circle(knob, 26.f), Paint::linear(knob + Vec2{0.f, 26.f}, knob - Vec2{0.f, 26.f}, white, creamShade));
-    c.stroke(Shape::circle(knob, 18.f), 4.f, teal);
-    const Vec2 tip = rotate(kFingertip, kHandTilt) * 58.f;
-    hand(c, knob - tip + Vec2{0.f, -4.f}, 58.f, kHandTilt);
+        chevron(c, centre + direction(static_cast<float>(i) * 90.f) * 84.f, static_cast<float>(i) * 90.f, 11.f, gold);
+    const Vec2 knob = centre + Vec2{28.f, 16.f};
+    c.shadow(Shape::circle(knob, 28.f), {0.f, -4.f}, 5.f, shadow);
+    c.fill(Shape::circle(knob, 28.f), Paint::linear(knob + Vec2{0.f, 28.f}, knob - Vec2{0.f, 28.f}, white, creamShade));
+    c.stroke(Shape::circle(knob, 19.f), 4.f, teal);
+    const Vec2 tip = rotate(kFingertip, kHandTilt) * 64.f;
+    hand(c, knob - tip + Vec2{0.f, -4.f}, 64.f, kHandTilt);
     caption(c, "DRAG TO MOVE");
 }
 
 void rewindHint(Canvas& c) {
     c.setFrame(Frame::pixelsUp(c.height()));
-    const Vec2 clock{210.f, 150.f};
+    const Vec2 clock{200.f, 150.f};
     const Frame saved = c.frame();
-    c.setFrame({saved.toPixel(clock + Vec2{-0.f, 0.f}), 54.f});
+    c.setFrame({saved.toPixel(clock), 62.f});
     c.fill(Shape::circle({0.f, 0.f}, 0.86f), Paint::linear({0.f, 0.86f}, {0.f, -0.86f}, tealLight.mix(teal, 0.2f), tealDark));
     c.fill(Shape::circle({0.f, 0.f}, 0.72f), cream);
     for (int i = 0; i < 12; ++i) {
@@ -110,9 +110,9 @@ void rewindHint(Canvas& c) {
     c.fill(sweep, Paint::linear({1.2f, 0.f}, {-1.2f, 0.f}, tealLight, teal));
     c.setFrame(saved);
     // The finger lifting off, with motion marks above its tip.
-    const Vec2 handAt{372.f, 108.f};
-    hand(c, handAt, 62.f, kHandTilt);
-    const Vec2 tip = handAt + rotate(kFingertip, kHandTilt) * 62.f;
+    const Vec2 handAt{376.f, 112.f};
+    hand(c, handAt, 68.f, kHandTilt);
+    const Vec2 tip = handAt + rotate(kFingertip, kHandTilt) * 68.f;
     for (float dx : {-18.f, 0.f, 18.f}) {
         const Vec2 a = tip + Vec2{dx, 16.f + std::fabs(dx) * -0.3f};
         c.fill(Shape::capsule(a, a + Vec2{dx * 0.25f, 14.f}, 3.5f).grown(2.f), ink.withAlpha(0.6f));
