@@ -84,6 +84,7 @@ void AddSystems(engine::World& world, const Options& options, const Paths& paths
     world.AddSubsystem<engine::AudioSystem>(world, audio);
     engine::Assets::SetDirectory(paths.assets);
     engine::Assets::SetTextureDirectory(paths.textures);
+    engine::Assets::SetTextureDirectory(paths.textures);
     std::string err;
     if (!engine::AudioClipLibrary::Get().SetDirectory(paths.sounds, &err))
         engine::log::Warning("sound clips not found: " + err);

@@ -71,7 +71,7 @@ TEST(HeadlessRunTest, DemoSceneShowsThePointerScriptsEffectAndRepeatsExactly) {
 }
 
 TEST(HeadlessRunTest, WalkingTwoSecondsThenReleasingRewindsToTheAlterEgo) {
-    std::string out = RunStepback("stage_walk", "--stage 3 --frames 420 --scene \"" + Data("../../game/data/StageLoop.json") +
+    std::string out = RunStepback("stage_walk", "--stage 7 --frames 420 --scene \"" + Data("../../game/data/StageLoop.json") +
                                             "\" --input \"" + Data("stage_walk_release.json") + "\"");
     ASSERT_FALSE(out.empty());
     json d = json::parse(out);

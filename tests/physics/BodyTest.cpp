@@ -1,4 +1,8 @@
 // How bodies move: by the simulation, by their transform, and against geometry.
+#include <cmath>
+#include <ostream>
+#include <string>
+
 #include "PhysicsFixture.h"
 
 namespace physics_test {
@@ -50,6 +54,7 @@ struct Cadence {
     const char* name;
     float frame, step;
 };
+void PrintTo(const Cadence& c, std::ostream* os) { *os << c.name; }
 
 class TransformWalkTest : public PhysicsFixture, public ::testing::WithParamInterface<Cadence> {
 protected:
@@ -102,16 +107,15 @@ TEST_P(TransformWalkTest, WallStopsItAtItsFaceAfterEveryStep) {
     Box("Floor", {0, -1, 60}, {80, 2, 200});
     Box("Wall", {0, 5, 10}, {40, 10, 4}, Body::None, false, "Obstacle");  // face at z 8
     Transform& t = Walker({0, 0, 0});
-    float deepest = -1e9f;
-    int steps = 0;
+    float deepest = -1e9f, offFloor = 0.f;
     for (float s = 0.f; s < 1.5f; s += GetParam().frame) {
         // Between steps the transform is where the walk put it; each step pushes it back out.
         if (!WalkFrame(t)) continue;
-        ++steps;
         deepest = std::max(deepest, t.position().z + 1.f);
-        EXPECT_NEAR(t.position().y, 0.f, 0.02f) << "step " << steps;
+        offFloor = std::max(offFloor, std::fabs(t.position().y));
     }
     EXPECT_LE(deepest, 8.f + 0.02f) << "its front may not stay in the wall";
+    EXPECT_LT(offFloor, 0.02f) << "pushed back along the floor, neither into it nor over the wall";
     EXPECT_GT(t.position().z + 1.f, 7.9f) << "held at the wall, not thrown back";
 }
 
