@@ -39,6 +39,7 @@ const char* UsageText() {
            "  --dump FILE           write the game state at exit (JSON)\n"
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --validate            check every stage of the game scene and exit\n"
+           "  --play-solutions      replay the shipped stage solutions headless (with --stage N: one)\n"
            "  --fullscreen          start in full screen\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
@@ -59,6 +60,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         std::string v;
         if (a == "--headless") o.headless = true;
         else if (a == "--validate") o.validate = true;
+        else if (a == "--play-solutions") o.playSolutions = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;

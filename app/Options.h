@@ -19,6 +19,7 @@ struct Options {
     std::string screenshotFile;
     int stage = 0;              // 0: from the saved progress
     bool validate = false;
+    bool playSolutions = false;  // replay the shipped stage solutions headless
     bool fullscreen = false;
     bool help = false;
     bool version = false;

@@ -7,6 +7,7 @@
 
 #include "EngineSetup.h"
 #include "Options.h"
+#include "StageSolutions.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     app::Paths paths = app::FindPaths();
     app::RegisterAllTypes();
 
+    if (opt.playSolutions) return app::PlaySolutions(opt, paths);
+
     engine::World world;
     world.random.Seed(opt.seed);
     world.prefs = &prefs;
@@ -75,6 +78,13 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<app::Platform> platform = app::CreatePlatform(world, opt, paths, error);
+    if (!platform && !opt.headless && opt.scene.empty()) {
+        // A machine without a display still shows the game working: it plays the stages itself.
+        std::printf("stepback: no display to open a window on (%s); playing the stage solutions headless instead\n",
+                    error.c_str());
+        std::fflush(stdout);
+        return app::PlaySolutions(opt, paths);
+    }
     if (!platform) return Fail(error);
 
     engine::PointerScript script;

@@ -1,0 +1,113 @@
+#include "StageSolutions.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/core/World.h"
+#include "engine/platform/Log.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/scene/PointerScript.h"
+#include "engine/scene/SceneLoader.h"
+#include "flow/InGameManager.h"
+#include "player/PlayerManager.h"
+
+namespace app {
+
+namespace {
+// A solution gets this long after its last event to reach the next stage (the portal's fly-in
+// and the camera's zoom take about two seconds).
+constexpr std::uint64_t kGraceFrames = 600;
+}  // namespace
+
+std::string SolutionPath(const Paths& paths, int slot) {
+    char name[32];
+    std::snprintf(name, sizeof name, "stage%02d.json", slot);
+    return (std::filesystem::path(paths.assets) / "stages" / "solutions" / name).string();
+}
+
+StageRun PlayStageSolution(int slot, const Options& options, const Paths& paths) {
+    StageRun run;
+    run.slot = slot;
+    engine::PointerScript script;
+    std::vector<std::string> errors;
+    if (!script.LoadFile(SolutionPath(paths, slot), errors)) {
+        run.error = errors.empty() ? "no solution" : errors.front();
+        return run;
+    }
+    // A replay never touches the player's saved progress.
+    engine::PrefsStore prefs;
+    prefs.Open(":memory:");
+    prefs.SetInt("CurStage", slot);
+    prefs.SetInt("RealCurStage", slot);
+    prefs.SetInt("IsItFirstTime", 1);
+
+    engine::World world;
+    world.random.Seed(options.seed);
+    world.prefs = &prefs;
+    world.synchronousLoads = true;
+    engine::SceneLoader::InstallSceneSource(world, paths.scenes);
+    Options headless = options;
+    headless.headless = true;
+    std::string error;
+    auto platform = CreatePlatform(world, headless, paths, error);
+    if (!platform || !world.LoadSceneNow(kStartScene, &error)) {
+        run.error = error.empty() ? "the game scene did not load" : error;
+        return run;
+    }
+    bool sawClear = false, wasRewinding = false;
+    const std::uint64_t limit = script.lastFrame() + kGraceFrames;
+    for (std::uint64_t f = 0; f < limit; ++f) {
+        script.Apply(world.time.frameCount, world.input);
+        world.Tick(float(options.dt));
+        InGameManager* game = InGameManager::uniqueInstance;
+        PlayerManager* player = PlayerManager::uniqueInstance;
+        if (player) {
+            if (player->m_isRewinding && !wasRewinding) ++run.rewinds;
+            wasRewinding = player->m_isRewinding;
+        }
+        if (!game) continue;
+        sawClear |= game->m_curGameState == eGameState::Clear;
+        if (sawClear && game->m_realStageNum == slot + 1) {
+            run.cleared = true;
+            run.frames = world.time.frameCount;
+            break;
+        }
+    }
+    if (!run.cleared) run.frames = world.time.frameCount;
+    world.Quit();
+    return run;
+}
+
+int PlaySolutions(const Options& options, const Paths& paths) {
+    std::vector<int> slots;
+    if (options.stage > 0) {
+        slots.push_back(options.stage);
+    } else {
+        for (int s = 1; std::filesystem::exists(SolutionPath(paths, s)); ++s) slots.push_back(s);
+    }
+    if (slots.empty()) {
+        std::fprintf(stderr, "stepback: no stage solutions found under %s\n",
+                     (std::filesystem::path(paths.assets) / "stages" / "solutions").string().c_str());
+        return 1;
+    }
+    int failed = 0;
+    for (int slot : slots) {
+        StageRun r = PlayStageSolution(slot, options, paths);
+        if (!r.error.empty()) {
+            std::printf("stage %2d: not run (%s)\n", slot, r.error.c_str());
+            ++failed;
+        } else if (r.cleared) {
+            std::printf("stage %2d: cleared in %llu frames, %d rewind%s\n", slot, (unsigned long long)r.frames,
+                        r.rewinds, r.rewinds == 1 ? "" : "s");
+        } else {
+            std::printf("stage %2d: NOT cleared after %llu frames, %d rewind%s\n", slot,
+                        (unsigned long long)r.frames, r.rewinds, r.rewinds == 1 ? "" : "s");
+            ++failed;
+        }
+        std::fflush(stdout);
+    }
+    std::printf("%zu passed, %d failed\n", slots.size() - failed, failed);
+    return failed == 0 ? 0 : 1;
+}
+
+}  // namespace app

@@ -1,0 +1,26 @@
+#pragma once
+// Replays the shipped solution of a stage headless, from a fresh start of that stage, and tells
+// whether it clears it. Used by `stepback --play-solutions`, by the play command on a machine
+// without a display, and by the proof-of-play tests.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "EngineSetup.h"
+
+namespace app {
+
+struct StageRun {
+    int slot = 0;
+    bool cleared = false;      // state Clear reached and the next stage entered
+    std::uint64_t frames = 0;  // frames until the next stage was entered (or until giving up)
+    int rewinds = 0;
+    std::string error;         // why it could not run at all
+};
+
+std::string SolutionPath(const Paths& paths, int slot);
+StageRun PlayStageSolution(int slot, const Options& options, const Paths& paths);
+// Every slot from 1 that has a solution file (or only options.stage when set); one line each.
+int PlaySolutions(const Options& options, const Paths& paths);
+
+}  // namespace app
