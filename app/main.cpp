@@ -8,6 +8,7 @@
 #include "EngineSetup.h"
 #include "Options.h"
 #include "StageSolutions.h"
+#include "flow/StageValidator.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     app::RegisterAllTypes();
 
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
+    if (opt.validate) parsed->headless = true;  // checking stages needs no window
 
     engine::World world;
     world.random.Seed(opt.seed);
@@ -97,6 +99,17 @@ int main(int argc, char** argv) {
     }
 
     if (!world.LoadSceneNow(sceneName, &error)) return Fail("cannot load scene \"" + sceneName + "\": " + error);
+
+    // The stages are checked against the stage-building rules whenever the game scene loads.
+    if (sceneName == app::kStartScene || opt.validate) {
+        std::vector<std::string> problems = StageValidator::Validate(world);
+        for (const std::string& p : problems) engine::log::Warning("stage check: " + p);
+        if (opt.validate) {
+            for (const std::string& p : problems) std::printf("%s\n", p.c_str());
+            std::printf("stage check: %zu problem%s\n", problems.size(), problems.size() == 1 ? "" : "s");
+            return problems.empty() ? 0 : 1;
+        }
+    }
 
     for (std::int64_t frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
         if (!opt.inputFile.empty()) script.Apply(world.time.frameCount, world.input);

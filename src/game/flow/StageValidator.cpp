@@ -1,0 +1,142 @@
+#include "flow/StageValidator.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
+#include "flow/InGameManager.h"
+#include "flow/MapManager.h"
+#include "level/ObstacleManager.h"
+
+namespace {
+
+constexpr const char* kStartTag = "PlayerStartPos";
+
+void Add(std::vector<std::string>& out, const std::string& label, const engine::GameObject& o, const std::string& rule) {
+    out.push_back(label + ": " + engine::ObjectPath(&o) + ": " + rule);
+}
+
+// Depth-first over the stage, inactive objects included (most furniture waits hidden).
+template <class Fn> void Walk(const engine::GameObject& o, Fn&& fn) {
+    fn(o);
+    for (engine::Transform* c : o.transform().children())
+        if (c) Walk(c->gameObject(), fn);
+}
+
+template <class T> int NullEntries(const std::vector<T*>& list) {
+    int n = 0;
+    for (T* p : list) n += p == nullptr;
+    return n;
+}
+
+template <class T>
+void CheckEntries(const std::vector<T*>& list, const char* field, const std::string& label,
+                  const engine::GameObject& o, std::vector<std::string>& out) {
+    if (int n = NullEntries(list))
+        Add(out, label, o, std::string(field) + " has " + std::to_string(n) + " empty entr" + (n == 1 ? "y" : "ies"));
+}
+
+}  // namespace
+
+std::vector<std::string> StageValidator::Validate(engine::World& world) {
+    std::vector<std::string> out;
+    InGameManager* game = world.scene().FindObjectOfType<InGameManager>(true);
+    if (!game) {
+        out.push_back("scene: no InGameManager, so no stage list to check");
+        return out;
+    }
+    const auto& stages = game->m_stageObj;
+    if (int(stages.size()) < kMinStages)
+        Add(out, "scene", game->gameObject(),
+            "m_stageObj holds " + std::to_string(stages.size()) + " stages; at least " + std::to_string(kMinStages) +
+                " are needed (the endless phase draws slots 11 to 16)");
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        std::string slot = "slot " + std::to_string(i + 1);
+        if (!stages[i]) {
+            out.push_back(slot + ": m_stageObj[" + std::to_string(i) + "] is empty");
+            continue;
+        }
+        ValidateStage(*stages[i], stages[i]->name() + " (" + slot + ")", out);
+    }
+    return out;
+}
+
+void StageValidator::ValidateStage(const engine::GameObject& stage, const std::string& label,
+                                   std::vector<std::string>& out) {
+    if (!stage.GetComponent<MapManager>()) Add(out, label, stage, "a stage root needs a MapManager");
+
+    int starts = 0;
+    Walk(stage, [&](const engine::GameObject& o) {
+        if (o.CompareTag(kStartTag)) ++starts;
+        std::vector<ObstacleManager*> obstacles;
+        o.GetComponents(obstacles);
+        for (ObstacleManager* ob : obstacles)
+            if (ob) ValidateObstacle(*ob, label, out);
+    });
+    if (starts != 1)
+        Add(out, label, stage,
+            std::string("a stage needs exactly one object tagged \"") + kStartTag + "\" (found " + std::to_string(starts) + ")");
+}
+
+void StageValidator::ValidateObstacle(const ObstacleManager& ob, const std::string& label, std::vector<std::string>& out) {
+    using Type = ObstacleManager::eObstacleType;
+    const engine::GameObject& o = ob.gameObject();
+
+    CheckEntries(ob.m_appearStandObj, "m_appearStandObj", label, o, out);
+    CheckEntries(ob.m_disappearStandObj, "m_disappearStandObj", label, o, out);
+    CheckEntries(ob.m_openDoorObj, "m_openDoorObj", label, o, out);
+    CheckEntries(ob.m_closeDoorObj, "m_closeDoorObj", label, o, out);
+    CheckEntries(ob.m_doorGemRdr, "m_doorGemRdr", label, o, out);
+
+    if (ob.m_obstacleType == Type::Lever) {
+        if (!ob.m_switchRdr)
+            Add(out, label, o, "a lever needs its renderer (m_switchRdr)");
+        else if (ob.m_switchRdr->materialCount() < 2)
+            Add(out, label, o,
+                "a lever's renderer needs two materials, the second glows when pulled (it has " +
+                    std::to_string(ob.m_switchRdr->materialCount()) + ")");
+        if (!ob.m_leverEffect) Add(out, label, o, "a lever needs its pull effect (m_leverEffect)");
+    }
+    if (ob.m_obstacleType == Type::SwitchOpen && !ob.m_isNormal && !ob.m_abnoramlEffect)
+        Add(out, label, o, "a fake switch needs its puff effect (m_abnoramlEffect)");
+    if (ob.m_obstacleType == Type::Goal && !ob.m_portalTf && o.transform().childCount() == 0)
+        Add(out, label, o, "a goal needs a portal (m_portalTf or a first child)");
+
+    // Door-opening effects come in pairs: door n plays a pair at places (n, n+1) for even n and
+    // (n+1, n+2) for odd n, so one door needs 2 effects and two or more need 4.
+    const int doors = int(ob.m_openDoorObj.size());
+    if (doors > 0 && !ob.m_doorOpenEffect.empty()) {
+        const int effectsNeeded = doors == 1 ? 2 : 4;
+        if (int(ob.m_doorOpenEffect.size()) < effectsNeeded || NullEntries(ob.m_doorOpenEffect))
+            Add(out, label, o,
+                "door-opening effects come in pairs: " + std::to_string(doors) + " door(s) need " +
+                    std::to_string(effectsNeeded) + " effects (m_doorOpenEffect has " +
+                    std::to_string(ob.m_doorOpenEffect.size() - NullEntries(ob.m_doorOpenEffect)) + ")");
+        const int last = doors - 1;
+        const int placesNeeded = last % 2 == 0 ? last + 2 : last + 3;
+        if (int(ob.m_doorOpenTf.size()) < placesNeeded || NullEntries(ob.m_doorOpenTf))
+            Add(out, label, o,
+                "door-effect places come in pairs: " + std::to_string(doors) + " door(s) need " +
+                    std::to_string(placesNeeded) + " places (m_doorOpenTf has " +
+                    std::to_string(ob.m_doorOpenTf.size() - NullEntries(ob.m_doorOpenTf)) + ")");
+    }
+
+    // Every raised stand after the first plays the effect before it in the list.
+    for (std::size_t k = 1; k < ob.m_appearStandObj.size(); ++k) {
+        if (k - 1 >= ob.m_appearStandEffect.size() || !ob.m_appearStandEffect[k - 1]) {
+            Add(out, label, o,
+                "raised stand " + std::to_string(k) + " needs its effect m_appearStandEffect[" + std::to_string(k - 1) + "]");
+        }
+    }
+
+    if (ob.m_tfPrision && ob.m_tfPrision->childCount() < 3)
+        Add(out, label, o,
+            "the prison " + engine::ObjectPath(&ob.m_tfPrision->gameObject()) +
+                " needs three children (roof, and the two parts shown with it); it has " +
+                std::to_string(ob.m_tfPrision->childCount()));
+
+    if (!ob.m_doorGemRdr.empty() && (ob.m_doorGemMtrl.empty() || !ob.m_doorGemMtrl[0]))
+        Add(out, label, o, "a switch that lights door gems needs a gem material (m_doorGemMtrl[0])");
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Checks the stages of a loaded game scene against the rules a stage must follow for the game
+// code to work on it, so a broken stage is caught at load instead of in the middle of a try.
+// Each violation is one line naming the stage, the object path and the rule, e.g.
+//   Stage03: /Stages/Stage03/Lever/Handle: a lever's renderer needs two materials (it has 1)
+// A clean scene gives no lines. Broken stages (missing children, empty lists, null references)
+// are reported, never followed.
+#include <string>
+#include <vector>
+
+namespace engine {
+class GameObject;
+class World;
+}  // namespace engine
+
+class ObstacleManager;
+
+class StageValidator {
+public:
+    // Every violation in the world's game scene; the scene must hold one InGameManager.
+    static std::vector<std::string> Validate(engine::World& world);
+    // The violations of one stage object; `label` names it in the lines ("Stage03").
+    static void ValidateStage(const engine::GameObject& stage, const std::string& label,
+                              std::vector<std::string>& out);
+
+    // A scene needs this many stage slots: the endless phase draws slots 11 to 16.
+    static constexpr int kMinStages = 16;
+
+private:
+    static void ValidateObstacle(const ObstacleManager& o, const std::string& label, std::vector<std::string>& out);
+};
