@@ -14,7 +14,7 @@ struct WavSpec {
     bool withListChunk = false;         // an odd-sized chunk before "data", padded as RIFF asks
 };
 
-std::vector<std::uint8_t> MakeWav(const WavSpec& spec);
+std::vector<std::uint8_t> MakeWav(const WavSpec& wav);
 // `frames` frames of interleaved samples that differ from their neighbours (a sawtooth).
 std::vector<std::int16_t> Ramp(int frames, int channels = 1);
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

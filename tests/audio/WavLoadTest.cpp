@@ -24,27 +24,27 @@ fs::path TempDir(const std::string& name) {
 }  // namespace
 
 TEST(WavLoad, ReadsSamplesRateChannelsAndLength) {
-    WavSpec spec;
-    spec.channels = 2;
-    spec.rate = 22050;
-    spec.samples = Ramp(11025, 2);
-    spec.withListChunk = true;  // an odd chunk before the data must be skipped with its pad byte
+    WavSpec wav;
+    wav.channels = 2;
+    wav.rate = 22050;
+    wav.samples = Ramp(11025, 2);
+    wav.withListChunk = true;  // an odd chunk before the data must be skipped with its pad byte
     std::string error;
-    auto clip = AudioClip::ParseWav(MakeWav(spec), "stereo", error);
+    auto clip = AudioClip::ParseWav(MakeWav(wav), "stereo", error);
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->channels(), 2);
     EXPECT_EQ(clip->frequency(), 22050);
     EXPECT_EQ(clip->frames(), 11025u);
     EXPECT_FLOAT_EQ(clip->length(), 0.5f);
-    EXPECT_EQ(clip->samples(), spec.samples);
+    EXPECT_EQ(clip->samples(), wav.samples);
 }
 
 TEST(WavLoad, AcceptsExtensiblePcm) {
-    WavSpec spec;
-    spec.extensible = true;
-    spec.samples = Ramp(100);
+    WavSpec wav;
+    wav.extensible = true;
+    wav.samples = Ramp(100);
     std::string error;
-    auto clip = AudioClip::ParseWav(MakeWav(spec), "ext", error);
+    auto clip = AudioClip::ParseWav(MakeWav(wav), "ext", error);
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->frames(), 100u);
 }
@@ -84,9 +84,9 @@ TEST(WavLoad, RejectsBrokenFilesWithAReason) {
 
 TEST(WavLoad, FileErrorsNameTheFile) {
     const fs::path dir = TempDir("files");
-    WavSpec spec;
-    spec.samples = Ramp(400);
-    auto bytes = MakeWav(spec);
+    WavSpec wav;
+    wav.samples = Ramp(400);
+    auto bytes = MakeWav(wav);
     bytes.resize(bytes.size() - 50);
     WriteFile((dir / "cut.wav").string(), bytes);
     std::string error;
@@ -102,9 +102,9 @@ class ClipLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = TempDir("library");
-        WavSpec spec;
-        spec.samples = Ramp(800);  // 0.1 s at 8 kHz
-        WriteFile((dir / "effect_Fail.wav").string(), MakeWav(spec));
+        WavSpec wav;
+        wav.samples = Ramp(800);  // 0.1 s at 8 kHz
+        WriteFile((dir / "effect_Fail.wav").string(), MakeWav(wav));
         WriteFile((dir / "broken.wav").string(), {'R', 'I', 'F', 'F'});
         WriteFile((dir / "manifest.json").string(),
                   std::vector<std::uint8_t>(manifest.begin(), manifest.end()));

@@ -438,15 +438,15 @@ void SceneBuilder::ApplyOverride(GameObject& root, const std::string& target, co
         Error(cw, std::string("expected an object {\"Type\": {\"field\": value}}, found ") + JsonFile::KindOf(*comps));
         return;
     }
-    for (auto& [spec, fields] : comps->items()) {
+    for (auto& [entry, fields] : comps->items()) {
         Where cw = at;
-        cw.field = spec;
+        cw.field = entry;
         // "Type" or "Type[i]" when the object has several of that type.
-        std::string typeName = spec;
+        std::string typeName = entry;
         long index = -1;
-        if (std::size_t open = spec.find('['); open != std::string::npos && spec.back() == ']') {
-            typeName = spec.substr(0, open);
-            std::string digits = spec.substr(open + 1, spec.size() - open - 2);
+        if (std::size_t open = entry.find('['); open != std::string::npos && entry.back() == ']') {
+            typeName = entry.substr(0, open);
+            std::string digits = entry.substr(open + 1, entry.size() - open - 2);
             if (digits.empty() || digits.size() > 6 ||
                 !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
                 Error(cw, "expected \"Type\" or \"Type[index]\"");

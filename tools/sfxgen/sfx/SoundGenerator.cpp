@@ -30,10 +30,10 @@ const char* kindName(ClipKind kind) {
 }
 }  // namespace
 
-Channels SoundGenerator::finish(const ClipSpec& spec) {
-    Channels ch = spec.render();
+Channels SoundGenerator::finish(const ClipSpec& clip) {
+    Channels ch = clip.render();
     equaliseLengths(ch);
-    if (spec.kind != ClipKind::Music) {
+    if (clip.kind != ClipKind::Music) {
         for (Buffer& b : ch) {
             removeDc(b);
             b.fadeIn(kFadeInSeconds).fadeOut(kFadeOutSeconds);
@@ -46,11 +46,11 @@ Channels SoundGenerator::finish(const ClipSpec& spec) {
 std::vector<SoundGenerator::Written> SoundGenerator::generateAll(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
     std::vector<Written> written;
-    for (const ClipSpec& spec : clipCatalogue()) {
-        const Channels ch = finish(spec);
-        const std::filesystem::path path = dir / spec.file;
+    for (const ClipSpec& clip : clipCatalogue()) {
+        const Channels ch = finish(clip);
+        const std::filesystem::path path = dir / clip.file;
         WavWriter::write(path.string(), ch);
-        written.push_back({spec.file, std::filesystem::file_size(path), ch.front().duration()});
+        written.push_back({clip.file, std::filesystem::file_size(path), ch.front().duration()});
     }
     const std::filesystem::path manifest = dir / kManifestName;
     std::ofstream f(manifest, std::ios::binary | std::ios::trunc);

@@ -24,7 +24,7 @@ public:
 
     // Renders one clip and finishes it: one-offs get de-clicked edges, everything is peak
     // normalised to kPeakDb. The music keeps its edges untouched so it loops seamlessly.
-    static Channels finish(const ClipSpec& spec);
+    static Channels finish(const ClipSpec& clip);
 
     // Writes every clip and manifest.json into `dir` (created if missing). Throws on I/O errors.
     static std::vector<Written> generateAll(const std::filesystem::path& dir);
