@@ -141,6 +141,13 @@ std::unique_ptr<Platform> CreatePlatform(engine::World& world, const Options& op
         AddSystems(world, options, paths);
         return std::make_unique<HeadlessPlatform>();
     }
+    // Without a display SDL would quietly fall back to an invisible window; say so instead.
+    // An explicit SDL_VIDEODRIVER (the offscreen driver of tests and screenshots) is respected.
+    auto set = [](const char* name) { const char* v = std::getenv(name); return v && *v; };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        error = "DISPLAY and WAYLAND_DISPLAY are not set";
+        return nullptr;
+    }
     engine::WindowOptions wo;
     wo.fullscreen = options.fullscreen;
     wo.vSyncCount = world.app.vSyncCount;
