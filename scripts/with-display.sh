@@ -11,6 +11,11 @@ if [ $# -eq 0 ]; then
   exit 2
 fi
 
+# Mesa's GL drivers keep a few allocations for the life of the process and are unloaded without
+# symbols, so a sanitizer build cannot tell them from our own: leak checking stays off for
+# programs that open a GL context (every other check of the sanitizers stays on).
+export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+
 mode="${STEPBACK_DISPLAY:-auto}"
 if [ "$mode" = auto ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   exec "$@"

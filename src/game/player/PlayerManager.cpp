@@ -491,8 +491,13 @@ void PlayerManager::CancelTimeBack() {
     if (m_alterEgoObj) engine::DOKill(m_alterEgoObj->transform(), false);
     m_alterEgoCanMove = false;
     m_movePosList.clear();
-    if (!m_timeBackStartEffect.empty() && m_timeBackStartEffect[0]) m_timeBackStartEffect[0]->Stop();
+    if (!m_timeBackStartEffect.empty() && m_timeBackStartEffect[0]) {
+        m_timeBackStartEffect[0]->transform().SetLocalScale(Vec3(5.f));
+        m_timeBackStartEffect[0]->Stop();
+    }
     if (theCam) theCam->m_isZoomOut = false;
+    // The pop-in keeps existing trails, so they lose the armed look and the walk's growth here.
+    SetTrailsLook(m_trailRendererMtrl, kTrailTime);
     SetColliderEnabled(true);
 }
 
@@ -500,7 +505,10 @@ void PlayerManager::CancelTimeBack() {
 
 void PlayerManager::OnCollisionEnter(engine::Collision& a_collision) {
     static const int monsterLayer = engine::LayerFromName("Monster");
-    if (!a_collision.gameObject || a_collision.gameObject->layer() != monsterLayer || m_isDeath) return;
+    // A monster is judged by its body's object: its hit box may be a child part on another layer.
+    const engine::GameObject* other =
+        a_collision.rigidbody ? &a_collision.rigidbody->gameObject() : a_collision.gameObject;
+    if (!other || other->layer() != monsterLayer || m_isDeath) return;
     PlayerDeath();
     ResetGolems();
 }

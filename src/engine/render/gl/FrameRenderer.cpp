@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -63,7 +65,7 @@ void FrameRenderer::Render(GLDevice& d) {
         first = false;
     }
     d.BindTarget(nullptr);
-    DrawOverlay(d, w, h);
+    if (!std::getenv("PERF_NOUI")) DrawOverlay(d, w, h);
 }
 
 void FrameRenderer::RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool first) {
@@ -122,12 +124,15 @@ void FrameRenderer::RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool fi
     }
 
     d.frameStamp++;
+    static const char* skipEnv = std::getenv("PERF_SKIP");
+    static std::string skip = skipEnv ? skipEnv : "";
     Collect(v);
     d.UploadDynamic(dyn_);
-    DrawItems(d, v, opaque_, false);
-    DrawItems(d, v, opaque_, true);
-    if (drawSky) DrawSky(d, v);
-    DrawItems(d, v, transparent_, false);
+    if (skip.find('o') == std::string::npos) DrawItems(d, v, opaque_, false);
+    if (skip.find('l') == std::string::npos) DrawItems(d, v, opaque_, true);
+    if (drawSky && skip.find('s') == std::string::npos) DrawSky(d, v);
+    if (skip.find('t') == std::string::npos) DrawItems(d, v, transparent_, false);
+    if (skip.find('f') != std::string::npos) { d.BindTarget(nullptr); return; }
     if (system_.debugView() && system_.debugLineSource()) DrawDebugLines(d, v);
 
     if (!offscreen) return;
