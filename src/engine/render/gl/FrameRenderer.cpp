@@ -127,7 +127,7 @@ void FrameRenderer::RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool fi
     static const char* skipEnv = std::getenv("PERF_SKIP");
     static std::string skip = skipEnv ? skipEnv : "";
     Collect(v);
-    d.UploadDynamic(dyn_);
+    dynBase_ = d.UploadDynamic(dyn_);
     if (skip.find('o') == std::string::npos) DrawItems(d, v, opaque_, false);
     if (skip.find('l') == std::string::npos) DrawItems(d, v, opaque_, true);
     if (drawSky && skip.find('s') == std::string::npos) DrawSky(d, v);
@@ -395,7 +395,7 @@ void FrameRenderer::DrawItems(GLDevice& d, const View& v, std::vector<Item*>& it
         }
         if (it->dynamic) {
             d.BindDynamic();
-            glDrawArrays(GL_TRIANGLES, it->first, it->count);
+            glDrawArrays(GL_TRIANGLES, dynBase_ + it->first, it->count);
         } else {
             d.BindMesh(*it->mesh);
             Mesh::SubMesh sm = it->mesh->GetSubMesh(it->submesh);
@@ -428,13 +428,13 @@ void FrameRenderer::DrawDebugLines(GLDevice& d, const View& v) {
     if (lines.empty()) return;
     GLProgram* p = d.LineProgram();
     if (!p) return;
-    std::vector<DynVertex> verts;
-    verts.reserve(lines.size() * 2);
+    std::vector<DynVertex>& verts = scratch_;
+    verts.clear();
     for (const DebugViewLine& l : lines) {
         verts.push_back({l.from, {0, 0}, l.color});
         verts.push_back({l.to, {0, 0}, l.color});
     }
-    d.UploadDynamic(verts);
+    GLint base = d.UploadDynamic(verts);
     d.UseProgram(p->id);
     if (p->engine[int(EngineUniform::ViewProj)] >= 0)
         glUniformMatrix4fv(p->engine[int(EngineUniform::ViewProj)], 1, GL_FALSE, &v.viewProj[0][0]);
@@ -442,7 +442,7 @@ void FrameRenderer::DrawDebugLines(GLDevice& d, const View& v) {
     d.SetBlend(BlendMode::Alpha);
     d.SetDepth(false, false);
     d.SetCull(CullMode::Off);
-    glDrawArrays(GL_LINES, 0, GLsizei(verts.size()));
+    glDrawArrays(GL_LINES, base, GLsizei(verts.size()));
     ++d.drawCalls;
 }
 
@@ -451,13 +451,14 @@ void FrameRenderer::DrawOverlay(GLDevice& d, int w, int h) {
     if (sources.empty()) return;
     std::stable_sort(sources.begin(), sources.end(),
                      [](const OverlaySource* a, const OverlaySource* b) { return a->overlayOrder() < b->overlayOrder(); });
-    std::vector<Quad2D> quads;
+    std::vector<Quad2D>& quads = quads_;
+    quads.clear();
     for (OverlaySource* s : sources) s->CollectOverlay(quads);
     if (quads.empty()) return;
     GLProgram* p = d.OverlayProgram();
     if (!p) return;
-    std::vector<DynVertex> verts;
-    verts.reserve(quads.size() * 6);
+    std::vector<DynVertex>& verts = scratch_;
+    verts.clear();
     for (const Quad2D& q : quads) {
         DynVertex bl{Vec3(q.corners[0], 0.f), q.uvMin, q.color};
         DynVertex br{Vec3(q.corners[1], 0.f), {q.uvMax.x, q.uvMin.y}, q.color};
@@ -465,7 +466,7 @@ void FrameRenderer::DrawOverlay(GLDevice& d, int w, int h) {
         DynVertex tl{Vec3(q.corners[3], 0.f), {q.uvMin.x, q.uvMax.y}, q.color};
         verts.insert(verts.end(), {bl, br, tr, bl, tr, tl});
     }
-    d.UploadDynamic(verts);
+    GLint base = d.UploadDynamic(verts);
     d.UseProgram(p->id);
     Mat4 ortho = glm::ortho(0.f, float(w), 0.f, float(h), -1.f, 1.f);
     glUniformMatrix4fv(p->engine[int(EngineUniform::ViewProj)], 1, GL_FALSE, &ortho[0][0]);
@@ -499,7 +500,7 @@ void FrameRenderer::DrawOverlay(GLDevice& d, int w, int h) {
             d.SetScissor(false);
         }
         d.BindDynamic();
-        glDrawArrays(GL_TRIANGLES, GLint(i * 6), GLsizei((j - i) * 6));
+        glDrawArrays(GL_TRIANGLES, base + GLint(i * 6), GLsizei((j - i) * 6));
         ++d.drawCalls;
         i = j;
     }

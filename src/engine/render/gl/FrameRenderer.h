@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Overlay2D.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/gl/GLDevice.h"
 
@@ -64,6 +65,9 @@ private:
     std::vector<Item> items_;
     std::vector<Item*> opaque_, transparent_;
     std::vector<DynVertex> dyn_;
+    GLint dynBase_ = 0;              // where dyn_ landed in the device's dynamic buffer
+    std::vector<DynVertex> scratch_; // overlay and debug-line vertices, kept to reuse the memory
+    std::vector<Quad2D> quads_;
     RenderTexture cameraTarget_{1, 1, 24};
     RenderTexture ping_{1, 1, 0}, pong_{1, 1, 0};
     RenderTexture screen_ = RenderTexture::MakeScreenTarget(1, 1);

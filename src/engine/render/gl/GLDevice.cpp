@@ -491,17 +491,23 @@ void GLDevice::ReleaseTarget(const RenderTexture& rt) {
     rt.gpuWidth = rt.gpuHeight = 0;
 }
 
-void GLDevice::UploadDynamic(const std::vector<DynVertex>& v) {
+GLint GLDevice::UploadDynamic(const std::vector<DynVertex>& v) {
     BindVao(dynVao_);
     glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
     std::size_t bytes = v.size() * sizeof(DynVertex);
-    if (bytes > dynCapacity_) {
-        dynCapacity_ = std::max<std::size_t>(bytes, dynCapacity_ * 2);
-        dynCapacity_ = std::max<std::size_t>(dynCapacity_, 64 * 1024);
+    // A ring: each upload goes after the last one, so no draw still reading the buffer is
+    // overwritten and nothing is reallocated per frame. Only when the ring is full is the
+    // storage orphaned (grown if one upload alone does not fit) and filling starts over.
+    if (dynOffset_ + bytes > dynCapacity_ || dynCapacity_ == 0) {
+        if (bytes > dynCapacity_ || dynCapacity_ == 0)
+            dynCapacity_ = std::max<std::size_t>({bytes * 4, dynCapacity_ * 2, kDynMinBytes});
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(dynCapacity_), nullptr, GL_STREAM_DRAW);
+        dynOffset_ = 0;
     }
-    // Orphan the old storage so the driver need not wait for draws still reading it.
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(dynCapacity_), nullptr, GL_STREAM_DRAW);
-    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), v.data());
+    std::size_t offset = dynOffset_;
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), v.data());
+    dynOffset_ += bytes;
+    return GLint(offset / sizeof(DynVertex));
 }
 
 void GLDevice::BindDynamic() { BindVao(dynVao_); }

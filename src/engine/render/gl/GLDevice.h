@@ -83,7 +83,7 @@ public:
     GLuint emptyVao() const { return emptyVao_; }
 
     // Streams vertices; returns the first vertex index in the bound dynamic VAO.
-    void UploadDynamic(const std::vector<DynVertex>& v);
+    GLint UploadDynamic(const std::vector<DynVertex>& v);
     void BindDynamic();
 
     // State cache.
@@ -110,7 +110,8 @@ private:
     std::uint32_t generation_;
     int drawableW_ = 0, drawableH_ = 0;
     GLuint white_ = 0, black_ = 0, emptyVao_ = 0, dynVao_ = 0, dynVbo_ = 0;
-    std::size_t dynCapacity_ = 0;
+    static constexpr std::size_t kDynMinBytes = 1024 * 1024;
+    std::size_t dynCapacity_ = 0, dynOffset_ = 0;  // ring of whole DynVertex slots
     // Cache.
     GLuint program_ = 0, vao_ = 0;
     int blend_ = -1, cull_ = -1, depthTest_ = -1, depthWrite_ = -1, scissor_ = -1;
