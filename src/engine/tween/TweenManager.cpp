@@ -13,6 +13,12 @@ namespace engine {
 
 namespace {
 
+// The vector with one axis replaced (single-axis moves and scales).
+Vec3 WithAxis(Vec3 v, int axis, float value) {
+    v[axis] = value;
+    return v;
+}
+
 // Lets 10 frames of 0.1 s end a 1 s tween despite float steps (the routines use the same slack).
 constexpr double kEps = 1e-6;
 
@@ -332,28 +338,13 @@ void TweenManager::Write(TweenRecord& r, const float* v) {
             break;
         }
         case TweenProp::Position: t->SetPosition(p); break;
-        case TweenProp::PositionAxis: {
-            Vec3 q = t->position();
-            q[r.axis] = v[0];
-            t->SetPosition(q);
-            break;
-        }
+        case TweenProp::PositionAxis: t->SetPosition(WithAxis(t->position(), r.axis, v[0])); break;
         case TweenProp::LocalPosition:
         case TweenProp::Shake: t->SetLocalPosition(p); break;
-        case TweenProp::LocalPositionAxis: {
-            Vec3 q = t->localPosition();
-            q[r.axis] = v[0];
-            t->SetLocalPosition(q);
-            break;
-        }
+        case TweenProp::LocalPositionAxis: t->SetLocalPosition(WithAxis(t->localPosition(), r.axis, v[0])); break;
         case TweenProp::Scale:
         case TweenProp::Punch: t->SetLocalScale(p); break;
-        case TweenProp::ScaleAxis: {
-            Vec3 q = t->localScale();
-            q[r.axis] = v[0];
-            t->SetLocalScale(q);
-            break;
-        }
+        case TweenProp::ScaleAxis: t->SetLocalScale(WithAxis(t->localScale(), r.axis, v[0])); break;
         case TweenProp::Rotation: t->SetEulerAngles(p); break;
         case TweenProp::LocalRotation: t->SetLocalEulerAngles(p); break;
         case TweenProp::LocalQuat: t->SetLocalRotation(ToQuat(v)); break;
