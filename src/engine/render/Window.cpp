@@ -1,6 +1,7 @@
 #include "engine/render/Window.h"
 
 #include <SDL2/SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +20,10 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         log::Error("window: " + e);
         return nullptr;
     };
+    // A software GL driver (llvmpipe) allocates and frees its vertex storage on every draw;
+    // with the default trim threshold the heap top went back to the system and came back
+    // zero-filled each frame, hundreds of page faults per frame. Keep up to 64 MB instead.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video");
     // Touches are read as touches; SDL's mouse events made from them are ignored below.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -65,7 +63,7 @@ void FrameRenderer::Render(GLDevice& d) {
         first = false;
     }
     d.BindTarget(nullptr);
-    if (!std::getenv("PERF_NOUI")) DrawOverlay(d, w, h);
+    DrawOverlay(d, w, h);
 }
 
 void FrameRenderer::RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool first) {
@@ -124,15 +122,12 @@ void FrameRenderer::RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool fi
     }
 
     d.frameStamp++;
-    static const char* skipEnv = std::getenv("PERF_SKIP");
-    static std::string skip = skipEnv ? skipEnv : "";
     Collect(v);
     dynBase_ = d.UploadDynamic(dyn_);
-    if (skip.find('o') == std::string::npos) DrawItems(d, v, opaque_, false);
-    if (skip.find('l') == std::string::npos) DrawItems(d, v, opaque_, true);
-    if (drawSky && skip.find('s') == std::string::npos) DrawSky(d, v);
-    if (skip.find('t') == std::string::npos) DrawItems(d, v, transparent_, false);
-    if (skip.find('f') != std::string::npos) { d.BindTarget(nullptr); return; }
+    DrawItems(d, v, opaque_, false);
+    DrawItems(d, v, opaque_, true);
+    if (drawSky) DrawSky(d, v);
+    DrawItems(d, v, transparent_, false);
     if (system_.debugView() && system_.debugLineSource()) DrawDebugLines(d, v);
 
     if (!offscreen) return;
@@ -163,11 +158,18 @@ void FrameRenderer::AddQuad(const Vec3& a, const Vec3& b, const Vec3& c, const V
     dyn_.insert(dyn_.end(), {va, vb, vc, va, vc, vd});
 }
 
+namespace {
+// Radius of a sphere around the mesh's bounds in world space.
+float BoundsRadius(const Mesh& m, const Mat4& model) {
+    float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    return glm::length(m.boundsMax() - m.boundsMin()) * 0.5f * scale;
+}
+}  // namespace
+
 bool FrameRenderer::Visible(const View& v, const Mesh& m, const Mat4& model) const {
     Vec3 lo = m.boundsMin(), hi = m.boundsMax();
     Vec3 center = Vec3(model * Vec4((lo + hi) * 0.5f, 1.f));
-    float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-    float radius = glm::length(hi - lo) * 0.5f * scale;
+    float radius = BoundsRadius(m, model);
     for (const Vec4& p : v.planes)
         if (glm::dot(Vec3(p), center) + p.w < -radius) return false;
     return true;
@@ -204,6 +206,7 @@ void FrameRenderer::Collect(const View& v) {
                     it.sortingOrder = r->sortingOrder;
                     it.sequence = r->sequence();
                     it.distance = glm::distance(v.position, Vec3(it.model[3]));
+                    it.farDistance = it.distance + BoundsRadius(*mr->mesh, it.model);
                     add(it);
                 }
                 break;
@@ -318,11 +321,14 @@ void FrameRenderer::Collect(const View& v) {
     opaque_.clear();
     transparent_.clear();
     for (Item& it : items_) (IsTransparentQueue(it.queue) ? transparent_ : opaque_).push_back(&it);
+    // Front to back by the far side of each object's bounds, so large backdrops (floors,
+    // walls) come after what stands on them and the depth test skips shading their hidden
+    // pixels; fill, not state changes, is what costs on a software rasterizer.
     std::sort(opaque_.begin(), opaque_.end(), [](const Item* a, const Item* b) {
         if (a->queue != b->queue) return a->queue < b->queue;
         if (a->shader != b->shader) return a->shader < b->shader;
-        if (a->material != b->material) return a->material < b->material;
-        return a->distance < b->distance;
+        if (a->farDistance != b->farDistance) return a->farDistance < b->farDistance;
+        return a->material < b->material;
     });
     std::sort(transparent_.begin(), transparent_.end(), [](const Item* a, const Item* b) {
         if (a->queue != b->queue) return a->queue < b->queue;

@@ -48,6 +48,7 @@ private:
         int first = 0, count = 0;          // dynamic vertices
         const Texture* mainTexture = nullptr;  // sprite pictures replace the material's
         float distance = 0.f;
+        float farDistance = 0.f;  // to the far side of the bounds (meshes)
         unsigned long long sequence = 0;
     };
 
