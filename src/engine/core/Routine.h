@@ -47,10 +47,11 @@ private:
     Handle h_{};
 };
 
-// Waits `seconds` of scaled game time (stops while the time scale is 0).
-class WaitForSeconds {
+// Waits `seconds` of scaled game time (WaitForSeconds: stops while the time scale is 0) or of
+// real time (WaitForSecondsRealtime: whatever the time scale).
+template <bool Realtime> class TimedWait {
 public:
-    explicit WaitForSeconds(float seconds = 0.f) : seconds_(seconds) {}
+    explicit TimedWait(float seconds = 0.f) : seconds_(seconds) {}
     float seconds() const { return seconds_; }
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;
@@ -58,18 +59,10 @@ public:
 private:
     float seconds_;
 };
-
-// Waits `seconds` of real time, whatever the time scale.
-class WaitForSecondsRealtime {
-public:
-    explicit WaitForSecondsRealtime(float seconds = 0.f) : seconds_(seconds) {}
-    float seconds() const { return seconds_; }
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const;
-    void await_resume() const noexcept {}
-private:
-    float seconds_;
-};
+using WaitForSeconds = TimedWait<false>;
+using WaitForSecondsRealtime = TimedWait<true>;
+extern template class TimedWait<false>;
+extern template class TimedWait<true>;
 
 // Resumes at the next frame's resumption point.
 struct NextFrame {

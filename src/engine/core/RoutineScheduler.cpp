@@ -81,12 +81,11 @@ Routine::~Routine() {
     if (h_) h_.destroy();
 }
 
-void WaitForSeconds::await_suspend(Routine::Handle h) const {
-    RoutineScheduler::Current()->SuspendOnTime(h.promise().id, seconds_, false);
+template <bool Realtime> void TimedWait<Realtime>::await_suspend(Routine::Handle h) const {
+    RoutineScheduler::Current()->SuspendOnTime(h.promise().id, seconds_, Realtime);
 }
-void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
-    RoutineScheduler::Current()->SuspendOnTime(h.promise().id, seconds_, true);
-}
+template class TimedWait<false>;
+template class TimedWait<true>;
 void NextFrame::await_suspend(Routine::Handle h) const {
     RoutineScheduler::Current()->SuspendOnFrame(h.promise().id);
 }
