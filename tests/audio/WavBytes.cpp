@@ -11,7 +11,10 @@ void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
     Put16(b, v & 0xFFFF);
     Put16(b, v >> 16);
 }
-void PutTag(std::vector<std::uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void PutTag(std::vector<std::uint8_t>& b, const char* tag) {
+    // Byte by byte: g++ 12 misreads a ranged insert into an empty vector as an overflow.
+    for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(tag[i]));
+}
 }  // namespace
 
 std::vector<std::uint8_t> MakeWav(const WavSpec& s) {
