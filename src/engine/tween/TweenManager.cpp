@@ -767,38 +767,33 @@ void TweenManager::InsertCallback(std::uint64_t seqId, double at, std::function<
 
 // ---- by target ----------------------------------------------------------------------------------
 
-int TweenManager::KillTarget(const void* target, bool complete) {
-    if (!target) return 0;
+template <class Select, class Act> int TweenManager::ForEachTopLevel(Select select, Act act) {
+    // Acting may kill or create tweens: walk the list as it stood, recycle afterwards.
     int count = 0;
     ++busy_;
     const std::size_t n = active_.size();
     for (std::size_t k = 0; k < n; ++k) {
         const std::uint32_t index = active_[k];
         const TweenRecord& r = Rec(index);
-        if (!r.inUse || r.parent != TweenRecord::kNone || r.target != target) continue;
+        if (!r.inUse || r.parent != TweenRecord::kNone || !select(r)) continue;
         ++count;
-        Kill(IdOf(index), complete);
+        act(IdOf(index));
     }
     --busy_;
     Recycle();
     return count;
 }
 
+int TweenManager::KillTarget(const void* target, bool complete) {
+    if (!target) return 0;
+    return ForEachTopLevel([&](const TweenRecord& r) { return r.target == target; },
+                           [&](std::uint64_t id) { Kill(id, complete); });
+}
+
 int TweenManager::CompleteTarget(const void* target) {
     if (!target) return 0;
-    int count = 0;
-    ++busy_;
-    const std::size_t n = active_.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::uint32_t index = active_[k];
-        const TweenRecord& r = Rec(index);
-        if (!r.inUse || r.parent != TweenRecord::kNone || r.target != target || r.complete) continue;
-        ++count;
-        Complete(IdOf(index));
-    }
-    --busy_;
-    Recycle();
-    return count;
+    return ForEachTopLevel([&](const TweenRecord& r) { return r.target == target && !r.complete; },
+                           [&](std::uint64_t id) { Complete(id); });
 }
 
 bool TweenManager::IsTweening(const void* target) const {
@@ -811,19 +806,8 @@ bool TweenManager::IsTweening(const void* target) const {
 }
 
 int TweenManager::KillAll(bool complete) {
-    int count = 0;
-    ++busy_;
-    const std::size_t n = active_.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::uint32_t index = active_[k];
-        const TweenRecord& r = Rec(index);
-        if (!r.inUse || r.parent != TweenRecord::kNone) continue;
-        ++count;
-        Kill(IdOf(index), complete);
-    }
-    --busy_;
-    Recycle();
-    return count;
+    return ForEachTopLevel([](const TweenRecord&) { return true; },
+                           [&](std::uint64_t id) { Kill(id, complete); });
 }
 
 void TweenManager::SetTargets(std::uint64_t id, const void* target, GameObject* owner) {

@@ -87,6 +87,8 @@ private:
     void Link(std::uint32_t index, int slot, const void* key);
     void Unlink(std::uint32_t index, int slot);
     void Recycle();
+    // Acts on every live top-level tween that `select` picks; returns how many.
+    template <class Select, class Act> int ForEachTopLevel(Select select, Act act);
 
     World* world_;
     static constexpr std::uint32_t kChunk = 256;
