@@ -40,6 +40,15 @@ const char* UsageText() {
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --validate            check every stage of the game scene and exit\n"
            "  --play-solutions      replay the shipped stage solutions headless (with --stage N: one)\n"
+           "  --solve N             search plans for stage slot N headless and report them\n"
+           "  --budget SECONDS      time the solver may take (default 30)\n"
+           "  --threads N           solver worker processes (default 4)\n"
+           "  --depth N             moves per plan the solver tries (default 6)\n"
+           "  --write-plan FILE     write the solver's shortest plan as a pointer script\n"
+           "  --tune FILE           with --solve: stretch the holds of FILE's moves until they clear\n"
+           "  --check               with --solve: prove the shipped solution (clears, release\n"
+           "                        windows, no rewind-free clear within the budget)\n"
+           "  --min-window FRAMES   release window --check requires (default 18)\n"
            "  --fullscreen          start in full screen\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
@@ -62,6 +71,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         else if (a == "--validate") o.validate = true;
         else if (a == "--play-solutions") o.playSolutions = true;
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--check") o.solveCheck = true;
+        else if (a == "--tune") { if (!value(o.solveTune)) return std::nullopt; }
+        else if (a == "--write-plan") { if (!value(o.solvePlanOut)) return std::nullopt; }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--scene") { if (!value(o.scene)) return std::nullopt; }
@@ -78,6 +90,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--stage") {
             if (!value(v)) return std::nullopt;
             if (!ParseNumber(v, o.stage) || o.stage < 1) { error = "--stage expects a stage slot of 1 or more, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--solve") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.solve) || o.solve < 1) { error = "--solve expects a stage slot of 1 or more, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--threads") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.solveThreads) || o.solveThreads < 1 || o.solveThreads > 64) { error = "--threads expects a whole number from 1 to 64, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--depth") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.solveDepth) || o.solveDepth < 1 || o.solveDepth > 20) { error = "--depth expects a whole number from 1 to 20, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--min-window") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.minWindow) || o.minWindow < 0) { error = "--min-window expects a whole number of frames, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--budget") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseDouble(v, o.solveBudget) || o.solveBudget <= 0.0) { error = "--budget expects seconds above 0, got \"" + v + "\""; return std::nullopt; }
         } else if (a == "--dt") {
             if (!value(v)) return std::nullopt;
             if (!ParseDouble(v, o.dt) || o.dt <= 0.0 || o.dt > 1.0) { error = "--dt expects seconds above 0 and at most 1, got \"" + v + "\""; return std::nullopt; }
@@ -85,6 +112,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             error = "unknown option \"" + a + "\" (see --help)";
             return std::nullopt;
         }
+    }
+    if ((o.solveCheck || !o.solvePlanOut.empty() || !o.solveTune.empty()) && o.solve == 0) {
+        error = "--check, --tune and --write-plan need --solve N";
+        return std::nullopt;
     }
     if (!o.screenshotFile.empty() && o.frames < 0) {
         error = "--screenshot needs --frames N (the screenshot is of frame N)";

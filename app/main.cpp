@@ -8,6 +8,7 @@
 #include "EngineSetup.h"
 #include "Options.h"
 #include "StageSolutions.h"
+#include "StageSolver.h"
 #include "flow/StageValidator.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     app::RegisterAllTypes();
 
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
+    if (opt.solve > 0) return app::RunSolver(opt, paths);
     if (opt.validate) parsed->headless = true;  // checking stages needs no window
 
     engine::World world;
