@@ -175,7 +175,7 @@ void InGameManager::ResetStagePass() {
     std::vector<ResetPos*> resets;
     std::vector<ObstacleManager*> obstacles;
     engine::Scene& scene = gameObject().scene();
-    scene.FindObjectsOfType(resets);
+    CollectResets(resets);
     scene.FindObjectsOfType(obstacles);
     for (ResetPos* r : resets) r->ResetPosition();
     for (ObstacleManager* o : obstacles) o->StopCoroute();
