@@ -5,27 +5,21 @@
 
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "EngineSetup.h"
+#include "GameRun.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/scene/PointerScript.h"
-#include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"
 #include "flow/InGameManager.h"
 #include "level/ObstacleManager.h"
 #include "player/PlayerManager.h"
 
 namespace {
-
-constexpr float kDt = 1.f / 60.f;
 
 std::string SolutionFile(int slot) {
     char name[48];
@@ -41,45 +35,6 @@ std::vector<ObstacleManager*> DroppingSwitches(const engine::GameObject& stage) 
         if (!o->m_disappearStandObj.empty()) dropping.push_back(o);
     return dropping;
 }
-
-// The game scene started on one slot, as a returning player, headless with a fixed step.
-class GameRun {
-public:
-    bool Start(int slot, std::string& error) {
-        prefs.Open(":memory:");
-        prefs.SetInt("CurStage", slot);
-        prefs.SetInt("RealCurStage", slot);
-        prefs.SetInt("IsItFirstTime", 1);
-        world = std::make_unique<engine::World>();
-        world->random.Seed(1);
-        world->prefs = &prefs;
-        world->synchronousLoads = true;
-        const app::Paths paths = app::FindPaths();
-        engine::SceneLoader::InstallSceneSource(*world, paths.scenes);
-        app::Options options;
-        options.headless = true;
-        platform = app::CreatePlatform(*world, options, paths, error);
-        return platform && world->LoadSceneNow(app::kStartScene, &error);
-    }
-    ~GameRun() {
-        if (world) world->Quit();
-    }
-
-    std::uint64_t frame() const { return world->time.frameCount; }
-    void Tick() { world->Tick(kDt); }
-    // Ticks until `done` holds (true) or `limit` frames have passed (false).
-    template <class Fn> bool TickUntil(Fn done, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            Tick();
-        }
-        return done();
-    }
-
-    engine::PrefsStore prefs;
-    std::unique_ptr<engine::World> world;
-    std::unique_ptr<app::Platform> platform;
-};
 
 std::vector<int> SlotsWithDroppingStands() {
     GameRun run;

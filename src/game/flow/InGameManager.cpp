@@ -261,12 +261,15 @@ void InGameManager::ResetGame() {
 void InGameManager::SetTouchToStart(bool a_isActive) {
     if (GamePrefs::GetInt(PrefKeys::IsFirstEnter) != 0) {
         if (m_touchToStartObj) m_touchToStartObj->SetActive(false);
+        StopTitleBlink();
         for (GameObject* o : m_objGameTitle)
             if (o) o->SetActive(false);
         if (m_objMainUi) m_objMainUi->SetActive(true);
         FirstStageTut();
     } else if (a_isActive) {
         if (m_touchToStartObj) m_touchToStartObj->SetActive(true);
+        // The scene shows the prompt only now, long after the buttons were set up.
+        StartTitleBlink();
         for (GameObject* o : m_objGameTitle)
             if (o) o->SetActive(true);
         if (m_objMainUi) m_objMainUi->SetActive(false);

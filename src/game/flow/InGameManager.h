@@ -115,6 +115,9 @@ public:
     // in-play retry and skip, the new-chapter close and the fail panel. ButtonTemp: the
     // development retry, previous and next stage buttons.
     void ButtonSetting();
+    // The touch-to-start picture blinks while it is shown, however it came to be shown.
+    void StartTitleBlink();
+    void StopTitleBlink();
     void ButtonGameResult();
     void ButtonTemp();
 
