@@ -24,6 +24,10 @@
 #include "presentation/SettingManager.h"
 #include "presentation/SoundManager.h"
 #include "presentation/TutorialManager.h"
+#include "presentation/UiPd_Fail.h"
+#include "presentation/UiPd_Mobius.h"
+#include "presentation/UiPd_NewChapter.h"
+#include "presentation/UiPd_SecArrow.h"
 #include "presentation/UiPd_TutorialButton.h"
 #include "presentation/UiPd_TutorialHuman.h"
 #include "presentation/UiTut.h"
@@ -73,6 +77,10 @@ void RegisterGameTypes() {
     r.Ensure<SettingManager>();
     r.Ensure<UiPd_TutorialButton>();
     r.Ensure<UiPd_TutorialHuman>();
+    r.Ensure<UiPd_Fail>();
+    r.Ensure<UiPd_NewChapter>();
+    r.Ensure<UiPd_Mobius>();
+    r.Ensure<UiPd_SecArrow>();
     // Services.
     r.Ensure<RemoteSetter>();
 }
