@@ -1,6 +1,8 @@
 #include "GameTypes.h"
 
 #include "camera/CameraManager.h"
+#include "camera/ChapterFogLook.h"
+#include "camera/PostProcessHeightFog.h"
 #include "common/eEffect.h"
 #include "common/eGameState.h"
 #include "common/eMineDir.h"
@@ -69,6 +71,8 @@ void RegisterGameTypes() {
     r.Ensure<Fog>();
     // Camera.
     r.Ensure<CameraManager>();
+    r.Ensure<PostProcessHeightFog>();
+    r.Ensure<ChapterFogLook>();
     // Presentation.
     r.Ensure<SoundManager>();
     r.Ensure<TutorialManager>();
