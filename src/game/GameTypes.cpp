@@ -1,6 +1,8 @@
 #include "GameTypes.h"
 
 #include "camera/CameraManager.h"
+#include "camera/ChapterFogLook.h"
+#include "camera/PostProcessHeightFog.h"
 #include "common/eEffect.h"
 #include "common/eGameState.h"
 #include "common/eMineDir.h"
@@ -24,6 +26,10 @@
 #include "presentation/SettingManager.h"
 #include "presentation/SoundManager.h"
 #include "presentation/TutorialManager.h"
+#include "presentation/UiPd_Fail.h"
+#include "presentation/UiPd_Mobius.h"
+#include "presentation/UiPd_NewChapter.h"
+#include "presentation/UiPd_SecArrow.h"
 #include "presentation/UiPd_TutorialButton.h"
 #include "presentation/UiPd_TutorialHuman.h"
 #include "presentation/UiTut.h"
@@ -65,6 +71,8 @@ void RegisterGameTypes() {
     r.Ensure<Fog>();
     // Camera.
     r.Ensure<CameraManager>();
+    r.Ensure<PostProcessHeightFog>();
+    r.Ensure<ChapterFogLook>();
     // Presentation.
     r.Ensure<SoundManager>();
     r.Ensure<TutorialManager>();
@@ -73,6 +81,10 @@ void RegisterGameTypes() {
     r.Ensure<SettingManager>();
     r.Ensure<UiPd_TutorialButton>();
     r.Ensure<UiPd_TutorialHuman>();
+    r.Ensure<UiPd_Fail>();
+    r.Ensure<UiPd_NewChapter>();
+    r.Ensure<UiPd_Mobius>();
+    r.Ensure<UiPd_SecArrow>();
     // Services.
     r.Ensure<RemoteSetter>();
 }
