@@ -35,7 +35,9 @@
 #include "presentation/UiTut.h"
 #include "presentation/Ui_FirstStartPanel.h"
 #include "presentation/eTutorial.h"
+#include "services/FacebookManager.h"
 #include "services/RemoteSetter.h"
+#include "services/Retention.h"
 
 void RegisterGameTypes() {
     engine::TypeRegistry& r = engine::TypeRegistry::Get();
@@ -87,4 +89,6 @@ void RegisterGameTypes() {
     r.Ensure<UiPd_SecArrow>();
     // Services.
     r.Ensure<RemoteSetter>();
+    r.Ensure<Retention>();
+    r.Ensure<FacebookManager>();
 }
