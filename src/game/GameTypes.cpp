@@ -9,9 +9,14 @@
 #include "common/eMonsterType.h"
 #include "common/eSwitchColor.h"
 #include "engine/core/TypeRegistry.h"
+#include "flow/AsyncSceneTransfer.h"
+#include "flow/CPButton.h"
+#include "flow/DonDestroyObj.h"
 #include "flow/InGameManager.h"
+#include "flow/InGameScaler.h"
 #include "flow/MapManager.h"
 #include "flow/ResetPos.h"
+#include "flow/OrvaneSplash.h"
 #include "flow/StandProduction.h"
 #include "level/Fog.h"
 #include "level/GolemManager.h"
@@ -59,6 +64,12 @@ void RegisterGameTypes() {
     r.Ensure<ResetPos>();
     r.Ensure<MapManager>();
     r.Ensure<StandProduction>();
+    // Start scene, scaling and cross-promotion.
+    r.Ensure<AsyncSceneTransfer>();
+    r.Ensure<OrvaneSplash>();
+    r.Ensure<InGameScaler>();
+    r.Ensure<DonDestroyObj>();
+    r.Ensure<Orvane::CPButton>();
     // Player and time rewind.
     r.Ensure<PlayerManager>();
     r.Ensure<Joystick>();
