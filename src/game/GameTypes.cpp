@@ -19,7 +19,15 @@
 #include "flow/OrvaneSplash.h"
 #include "flow/StandProduction.h"
 #include "level/Fog.h"
+#include "camera/CanonPlatform.h"
+#include "level/GolemCPI.h"
+#include "level/GolemCPIManager.h"
+#include "level/GolemFindArea.h"
 #include "level/GolemManager.h"
+#include "level/MinePathFade.h"
+#include "level/MonsterManager.h"
+#include "player/ParabolaController.h"
+#include "sdk/ParabolaFollower.h"
 #include "level/MineManager.h"
 #include "level/ObstacleManager.h"
 #include "player/AlterEgoMaterial.h"
@@ -77,15 +85,23 @@ void RegisterGameTypes() {
     r.Ensure<JoyStickManager>();
     r.Ensure<TimeSpriteProduction>();
     r.Ensure<AlterEgoMaterial>();
+    r.Ensure<sdk::ParabolaFollower>();
+    r.Ensure<ParabolaController>();
     // Level objects and enemies.
     r.Ensure<ObstacleManager>();
     r.Ensure<GolemManager>();
+    r.Ensure<GolemFindArea>();
+    r.Ensure<GolemCPIManager>();
+    r.Ensure<GolemCPI>();
+    r.Ensure<MonsterManager>();
     r.Ensure<MineManager>();
+    r.Ensure<MinePathFade>();
     r.Ensure<Fog>();
     // Camera.
     r.Ensure<CameraManager>();
     r.Ensure<PostProcessHeightFog>();
     r.Ensure<ChapterFogLook>();
+    r.Ensure<CanonPlatform>();
     // Presentation.
     r.Ensure<SoundManager>();
     r.Ensure<TutorialManager>();
