@@ -115,6 +115,8 @@ public:
 
 private:
     void FirstTouch();
+    // The current press began on an interface widget other than the stick.
+    bool PressTakenByInterface() const;
     void StartWalk();
     void EndWalk();
     void StartTimeBack();
