@@ -440,6 +440,7 @@ engine::Routine PlayerManager::CheckPlayerMove() {
 
 void PlayerManager::StartTimeBack() {
     m_isRewinding = true;
+    m_timeBackFrom = transform().position();
     m_canTouch = false;
     m_isWalking = false;
     Trigger("Idle");
@@ -493,7 +494,11 @@ void PlayerManager::TimeBackEnd() {
     StopCoroutine("Active");
     ClearTrailRenderer();
     InGameManager* game = InGameManager::uniqueInstance;
-    if (game && game->m_realStageNum == 1 && m_uiTut && m_uiTut->m_isTimebackTutOn) m_uiTut->ClearTimebackTut();
+    // A rewind that moved the character nowhere (a walk held against a wall) shows the player
+    // nothing of the rewind, so the lesson waits for one that carries it back.
+    const bool carriedBack = glm::length(transform().position() - m_timeBackFrom) >= kTutorialRewindDistance;
+    if (game && game->m_realStageNum == 1 && m_uiTut && m_uiTut->m_isTimebackTutOn && carriedBack)
+        m_uiTut->ClearTimebackTut();
 }
 
 void PlayerManager::CancelTimeBack() {
