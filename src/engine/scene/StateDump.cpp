@@ -1,7 +1,9 @@
 #include "engine/scene/StateDump.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"
@@ -119,15 +121,25 @@ std::string StateDump::ToText(const Json& dump) {
 
 bool StateDump::WriteFile(World& world, const std::string& path, std::string& error) {
     std::string text = ToText(Dump(world));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // Written beside the target and renamed over it: a failed write never leaves half a dump.
+    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) {
         error = path + ": cannot open for writing";
         return false;
     }
     out.write(text.data(), std::streamsize(text.size()));
     out.close();
+    std::error_code ec;
     if (!out) {
+        std::filesystem::remove(temp, ec);
         error = path + ": write failed";
+        return false;
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        error = path + ": cannot replace: " + ec.message();
         return false;
     }
     return true;
