@@ -10,6 +10,7 @@
 
 #include "GameRun.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -34,6 +35,20 @@ std::vector<ObstacleManager*> DroppingSwitches(const engine::GameObject& stage) 
     for (ObstacleManager* o : all)
         if (!o->m_disappearStandObj.empty()) dropping.push_back(o);
     return dropping;
+}
+
+// The other switches and levers that raise one of the stands the dropping switches drop.
+std::vector<ObstacleManager*> RaisingSwitches(const engine::GameObject& stage, const std::vector<ObstacleManager*>& droppers) {
+    std::vector<ObstacleManager*> all, raising;
+    stage.GetComponentsInChildren(all, /*includeInactive=*/true);
+    for (ObstacleManager* o : all) {
+        bool raisesADroppedStand = false;
+        for (engine::GameObject* up : o->m_appearStandObj)
+            for (ObstacleManager* d : droppers)
+                for (engine::Rigidbody* down : d->m_disappearStandObj) raisesADroppedStand |= up == &down->gameObject();
+        if (raisesADroppedStand && o->m_disappearStandObj.empty()) raising.push_back(o);
+    }
+    return raising;
 }
 
 std::vector<int> SlotsWithDroppingStands() {
@@ -82,14 +97,22 @@ void DropRetryAndSolve(int slot, Retry how) {
     ASSERT_TRUE(run.TickUntil(allArmed, 120)) << "the stage entry did not reset the switches";
     const std::uint64_t entryReset = run.frame() - 1;
     // What the stage entry made of each stand that a switch drops (a stand that a switch raises
-    // first starts hidden).
-    auto standsShown = [&] {
-        std::vector<bool> shown;
-        for (ObstacleManager* s : switches)
-            for (engine::Rigidbody* stand : s->m_disappearStandObj) shown.push_back(stand->gameObject().activeSelf());
-        return shown;
+    // first starts hidden below the floor).
+    struct StandState {
+        bool shown;
+        engine::Vec3 place;
+        bool operator==(const StandState& o) const {
+            return shown == o.shown && glm::length(place - o.place) < 1e-3f;
+        }
     };
-    const std::vector<bool> atEntry = standsShown();
+    auto stands = [&] {
+        std::vector<StandState> out;
+        for (ObstacleManager* s : switches)
+            for (engine::Rigidbody* stand : s->m_disappearStandObj)
+                out.push_back({stand->gameObject().activeSelf(), stand->transform().localPosition()});
+        return out;
+    };
+    const std::vector<StandState> atEntry = stands();
 
     // Up to the first moment of play, the solution's own taps run as written: they close the
     // stage's tutorial popup where it has one. The rest is played after the retry.
@@ -117,6 +140,14 @@ void DropRetryAndSolve(int slot, Retry how) {
 
     engine::Collider* body = player->GetComponent<engine::Collider>();
     ASSERT_NE(body, nullptr);
+    // Stands that only a switch brings up are raised first, so that they have something to drop.
+    const std::vector<ObstacleManager*> raisers = RaisingSwitches(*stage, switches);
+    for (ObstacleManager* s : raisers) s->OnTriggerEnter(*body);
+    if (!raisers.empty())
+        for (int i = 0; i < 3 * 60; ++i) run.Tick();
+    for (ObstacleManager* s : switches)
+        for (engine::Rigidbody* stand : s->m_disappearStandObj)
+            ASSERT_TRUE(stand->gameObject().activeSelf()) << stand->gameObject().name() << " never stood";
     for (ObstacleManager* s : switches) s->OnTriggerEnter(*body);
 
     // Each dropped stand falls for 10 s and then switches itself off.
@@ -137,7 +168,7 @@ void DropRetryAndSolve(int slot, Retry how) {
         ASSERT_TRUE(run.TickUntil(allArmed, 300)) << "the retry after a death did not reset the stage";
         retryReset = run.frame() - 1;
     }
-    EXPECT_EQ(standsShown(), atEntry) << "the dropped stands are not back as the stage entry left them";
+    EXPECT_TRUE(stands() == atEntry) << "the dropped stands are not back as the stage entry left them";
 
     engine::Json rest = {{"events", engine::Json::array()}};
     for (const engine::Json& e : solution["events"])
