@@ -44,6 +44,8 @@ const char* UsageText() {
            "  --validate            check every stage of the game scene and exit\n"
            "  --play-solutions      replay the shipped stage solutions headless (with --stage N: one)\n"
            "  --fullscreen          start in full screen\n"
+           "  --services FILE       services settings (accounts, endpoints) over the defaults\n"
+           "  --events              print every app event as it is sent (also kept in the event log)\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }
@@ -70,9 +72,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         else if (a == "--validate") o.validate = true;
         else if (a == "--play-solutions") o.playSolutions = true;
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--events") o.events = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--scene") { if (!value(o.scene)) return std::nullopt; }
+        else if (a == "--services") { if (!value(o.servicesFile)) return std::nullopt; }
         else if (a == "--data-dir") { if (!value(o.dataDir)) return std::nullopt; }
         else if (a == "--input") { if (!value(o.inputFile)) return std::nullopt; }
         else if (a == "--dump") { if (!value(o.dumpFile)) return std::nullopt; }

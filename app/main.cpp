@@ -8,6 +8,7 @@
 
 #include "EngineSetup.h"
 #include "Options.h"
+#include "Services.h"
 #include "StageSolutions.h"
 #include "flow/InGameManager.h"
 #include "flow/StageValidator.h"
@@ -57,11 +58,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const app::Options& opt = *parsed;
-    if (opt.help) { std::fputs(app::UsageText(), stdout); return 0; }
     if (opt.version) { std::puts(kVersion); return 0; }
 
     // Data directory: progress and the log live there.
     std::string dataDir = opt.dataDir.empty() ? engine::platform::DefaultDataDir() : opt.dataDir;
+    if (opt.help) {
+        std::fputs(app::UsageText(), stdout);
+        std::printf("\nprogress and the log are kept in %s\napp events are logged to %s\n", dataDir.c_str(),
+                    app::EventLogPath(dataDir).c_str());
+        return 0;
+    }
     if (!engine::platform::EnsureDirectory(dataDir)) return Fail("cannot create the data directory " + dataDir);
     if (!engine::log::OpenFile(engine::platform::JoinPath(dataDir, "stepback.log")))
         engine::log::Warning("cannot open the log file in " + dataDir);
@@ -81,6 +87,7 @@ int main(int argc, char** argv) {
 
     app::Paths paths = app::FindPaths();
     app::RegisterAllTypes();
+    app::ConfigureServices(opt, paths, dataDir);
 
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
     if (opt.validate) parsed->headless = true;  // checking stages needs no window
@@ -119,6 +126,7 @@ int main(int argc, char** argv) {
     }
 
     if (!world.LoadSceneNow(sceneName, &error)) return Fail("cannot load scene \"" + sceneName + "\": " + error);
+    if (!opt.validate) app::StartServices();
 
     // --stage N starts on slot N as a returning player; the scene says how many slots there are.
     if (opt.stage > 0) {

@@ -75,7 +75,7 @@ const json* Object(const json& dump, const std::string& path) {
 
 const json* Component(const json& object, const std::string& type) {
     for (const json& c : object["components"])
-        if (c["type"] == type) return &c;
+        if (c["$type"] == type) return &c;
     return nullptr;
 }
 

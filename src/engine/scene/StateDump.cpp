@@ -60,9 +60,10 @@ Json Object(const GameObject& o) {
     j["active"] = o.activeSelf();
     j["activeInHierarchy"] = o.activeInHierarchy();
     j["position"] = Vec(t.position());
+    j["rotation"] = Euler(t.rotation());
     j["localPosition"] = Vec(t.localPosition());
-    j["rotation"] = Euler(t.localRotation());
-    j["scale"] = Vec(t.localScale());
+    j["localRotation"] = Euler(t.localRotation());
+    j["localScale"] = Vec(t.localScale());
     j["layer"] = Layer(o.layer());
     j["tag"] = o.tag();
     Json comps = Json::array();
@@ -70,7 +71,8 @@ Json Object(const GameObject& o) {
     o.GetComponents<Component>(live);
     for (Component* c : live) {
         Json cj = Json::object();
-        cj["type"] = c->type().name;
+        // "$" cannot start a declared field name, so a field called "type" cannot hide this.
+        cj[StateDump::kTypeKey] = c->type().name;
         cj["enabled"] = c->enabled();
         for (const FieldInfo& f : c->type().fields) {
             if (!f.save) continue;
@@ -157,7 +159,7 @@ const Json* StateDump::FindComponent(const Json& object, std::string_view type) 
     auto comps = object.find("components");
     if (comps == object.end() || !comps->is_array()) return nullptr;
     for (const Json& c : *comps) {
-        auto t = c.find("type");
+        auto t = c.find(kTypeKey);
         if (t != c.end() && t->is_string() && t->get_ref<const std::string&>() == type) return &c;
     }
     return nullptr;

@@ -26,6 +26,7 @@
 #include "player/Joystick.h"
 #include "player/PlayerManager.h"
 #include "presentation/Ui_FirstStartPanel.h"
+#include "services/FacebookManager.h"
 
 using engine::GameObject;
 
@@ -235,9 +236,7 @@ engine::Routine InGameManager::GameReady() {
         m_realStageNum = 1;
         SetStageActive(1, true);
         for (int slot = 2; slot <= StageCount(); ++slot) SetStageActive(slot, false);
-        if (m_adPrepare) {
-            // The app-events service reports the clear of stage m_realStageNum - 1 here.
-        }
+        if (m_adPrepare && FacebookManager::instance) FacebookManager::instance->ClearStage(m_realStageNum - 1);
     }
 
     if (m_stageNum != 1 && (m_stageNum - 1) % kChapterLength == 0) {
@@ -275,8 +274,8 @@ void InGameManager::ResetGame() {
     for (ResetPos* r : resets) r->ResetPosition();
     if (m_adPrepare) {
         m_realStageNum = GamePrefs::GetInt(PrefKeys::RealCurStage);
-        // The app-events service reports the try of m_realStageNum here, and from
-        // kInterstitialStage on the time-gated interstitial is asked for.
+        if (FacebookManager::instance) FacebookManager::instance->TryStage(m_realStageNum);
+        // From kInterstitialStage on the time-gated interstitial is asked for here.
     }
 }
 
@@ -312,7 +311,7 @@ void InGameManager::GoNextStage() {
     }
     if (Joystick::m_canvasGroup) Joystick::m_canvasGroup->alpha = 0.f;
     if (m_adPrepare) {
-        // The app-events service reports the clear of m_realStageNum here.
+        if (FacebookManager::instance) FacebookManager::instance->ClearStage(m_realStageNum);
         NextStage();
         // ... and from kInterstitialStage on the time-gated interstitial is asked for here.
     } else {

@@ -21,6 +21,7 @@
 #include "player/Joystick.h"
 #include "player/PlayerManager.h"
 #include "presentation/SoundManager.h"
+#include "services/FacebookManager.h"
 
 namespace {
 
@@ -149,9 +150,10 @@ void InGameManager::RetryInPlay() {
         // it is in.
         if (GamePrefs::GetInt(PrefKeys::AdBN, 0) == 0) GamePrefs::SetInt(PrefKeys::AdBN, 1);
         m_realStageNum = GamePrefs::GetInt(PrefKeys::RealCurStage);
-        // The try report (and, from displayed stage 5, the time-gated interstitial request) is
-        // sent here once the services are in, and ResetGame below sends its own as well: the
-        // analytics have always counted a retry press as two tries.
+        // ResetGame below sends its own try as well: the analytics have always counted a retry
+        // press as two tries. From displayed stage 5 the time-gated interstitial is asked for
+        // here too.
+        if (FacebookManager::instance) FacebookManager::instance->TryStage(m_realStageNum);
     }
     // The game state stays as it is (normally Start).
     FirstStageTut();
