@@ -9,12 +9,25 @@
 #include "common/eMonsterType.h"
 #include "common/eSwitchColor.h"
 #include "engine/core/TypeRegistry.h"
+#include "flow/AsyncSceneTransfer.h"
+#include "flow/CPButton.h"
+#include "flow/DonDestroyObj.h"
 #include "flow/InGameManager.h"
+#include "flow/InGameScaler.h"
 #include "flow/MapManager.h"
 #include "flow/ResetPos.h"
+#include "flow/OrvaneSplash.h"
 #include "flow/StandProduction.h"
 #include "level/Fog.h"
+#include "camera/CanonPlatform.h"
+#include "level/GolemCPI.h"
+#include "level/GolemCPIManager.h"
+#include "level/GolemFindArea.h"
 #include "level/GolemManager.h"
+#include "level/MinePathFade.h"
+#include "level/MonsterManager.h"
+#include "player/ParabolaController.h"
+#include "sdk/ParabolaFollower.h"
 #include "level/MineManager.h"
 #include "level/ObstacleManager.h"
 #include "player/AlterEgoMaterial.h"
@@ -36,7 +49,9 @@
 #include "presentation/UiTut.h"
 #include "presentation/Ui_FirstStartPanel.h"
 #include "presentation/eTutorial.h"
+#include "services/FacebookManager.h"
 #include "services/RemoteSetter.h"
+#include "services/Retention.h"
 
 void RegisterGameTypes() {
     engine::TypeRegistry& r = engine::TypeRegistry::Get();
@@ -58,6 +73,12 @@ void RegisterGameTypes() {
     r.Ensure<ResetPos>();
     r.Ensure<MapManager>();
     r.Ensure<StandProduction>();
+    // Start scene, scaling and cross-promotion.
+    r.Ensure<AsyncSceneTransfer>();
+    r.Ensure<OrvaneSplash>();
+    r.Ensure<InGameScaler>();
+    r.Ensure<DonDestroyObj>();
+    r.Ensure<Orvane::CPButton>();
     // Player and time rewind.
     r.Ensure<PlayerManager>();
     r.Ensure<Joystick>();
@@ -65,15 +86,23 @@ void RegisterGameTypes() {
     r.Ensure<JoyStickManager>();
     r.Ensure<TimeSpriteProduction>();
     r.Ensure<AlterEgoMaterial>();
+    r.Ensure<sdk::ParabolaFollower>();
+    r.Ensure<ParabolaController>();
     // Level objects and enemies.
     r.Ensure<ObstacleManager>();
     r.Ensure<GolemManager>();
+    r.Ensure<GolemFindArea>();
+    r.Ensure<GolemCPIManager>();
+    r.Ensure<GolemCPI>();
+    r.Ensure<MonsterManager>();
     r.Ensure<MineManager>();
+    r.Ensure<MinePathFade>();
     r.Ensure<Fog>();
     // Camera.
     r.Ensure<CameraManager>();
     r.Ensure<PostProcessHeightFog>();
     r.Ensure<ChapterFogLook>();
+    r.Ensure<CanonPlatform>();
     // Presentation.
     r.Ensure<SoundManager>();
     r.Ensure<TutorialManager>();
@@ -89,4 +118,6 @@ void RegisterGameTypes() {
     r.Ensure<UiPd_SecArrow>();
     // Services.
     r.Ensure<RemoteSetter>();
+    r.Ensure<Retention>();
+    r.Ensure<FacebookManager>();
 }
