@@ -36,6 +36,7 @@
 #include "player/Joystick.h"
 #include "player/PlayerManager.h"
 #include "player/TimeSpriteProduction.h"
+#include "presentation/BlobShadow.h"
 #include "presentation/SettingManager.h"
 #include "presentation/SoundManager.h"
 #include "presentation/TutorialManager.h"
@@ -110,6 +111,7 @@ void RegisterGameTypes() {
     r.Ensure<SettingManager>();
     r.Ensure<UiPd_TutorialButton>();
     r.Ensure<UiPd_TutorialHuman>();
+    r.Ensure<BlobShadow>();
     r.Ensure<UiPd_Fail>();
     r.Ensure<UiPd_NewChapter>();
     r.Ensure<UiPd_Mobius>();
