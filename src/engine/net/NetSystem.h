@@ -21,8 +21,8 @@ public:
 
     HttpClient& http() { return http_; }
 
-    // Calls `fn` once `realSeconds` of real (unscaled) time have passed, at the earliest in the
-    // next frame. A paused game clock does not hold it back.
+    // Calls `fn` once `realSeconds` of real (unscaled) time have passed, and never in the frame
+    // numbered time.frameCount at the call. A paused game clock does not hold it back.
     using CallId = std::uint64_t;
     CallId CallAfter(double realSeconds, std::function<void()> fn);
     void CancelCall(CallId id);
