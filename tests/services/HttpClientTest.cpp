@@ -249,14 +249,19 @@ TEST(NetSystem, DelayedCallsCountRealTimeAndNeverRunInTheirOwnFrame) {
     std::vector<std::uint64_t> ranAt;
     w.world.time.timeScale = 0.f;  // a stopped game clock does not hold them back
     const std::uint64_t start = w.world.time.frameCount;
-    w.net().CallAfter(0.0, [&] { ranAt.push_back(w.world.time.frameCount); });
+    w.net().CallAfter(0.0, [&] {
+        ranAt.push_back(w.world.time.frameCount);
+        // Made inside a frame: it waits for the next one.
+        w.net().CallAfter(0.0, [&] { ranAt.push_back(w.world.time.frameCount); });
+    });
     w.net().CallAfter(1.0, [&] { ranAt.push_back(w.world.time.frameCount); });
     auto cancelled = w.net().CallAfter(0.5, [&] { ranAt.push_back(999); });
     w.net().CancelCall(cancelled);
     w.Tick(70);
-    ASSERT_EQ(ranAt.size(), 2u);
-    EXPECT_EQ(ranAt[0], start + 1) << "the frame after the one counted at the call";
+    ASSERT_EQ(ranAt.size(), 3u);
+    EXPECT_EQ(ranAt[0], start) << "the next frame";
+    EXPECT_EQ(ranAt[1], start + 1);
     // 1 s of 1/60 s frames: due in the 60th frame (rounding may move it by one).
-    EXPECT_GE(ranAt[1], start + 58);
-    EXPECT_LE(ranAt[1], start + 61);
+    EXPECT_GE(ranAt[2], start + 58);
+    EXPECT_LE(ranAt[2], start + 61);
 }
