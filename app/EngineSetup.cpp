@@ -27,6 +27,9 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RegisterUiTypes.h"
 #include "engine/ui/UiOverlay.h"
+#include "engine/video/RegisterVideoTypes.h"
+#include "engine/video/VideoClipLibrary.h"
+#include "flow/CPVideoList.h"
 #include "game/GameTypes.h"
 #include "sdk/Haptics.h"
 
@@ -48,6 +51,8 @@ Paths FindPaths() {
     std::filesystem::path generated = gen && *gen ? gen : STEPBACK_GENERATED_DIR;
     p.sounds = (generated / "sounds").string();
     p.textures = (generated / "textures").string();
+    p.videos = (generated / "videos").string();
+    p.resources = (std::filesystem::path(p.assets) / "resources").string();
     return p;
 }
 
@@ -57,6 +62,7 @@ void RegisterAllTypes() {
     engine::RegisterRenderTypes();
     engine::RegisterUiTypes();
     engine::RegisterAudioTypes();
+    engine::RegisterVideoTypes();
     engine::RegisterAnimTypes();
     RegisterGameTypes();
     RegisterDemoTypes();
@@ -86,7 +92,8 @@ void AddSystems(engine::World& world, const Options& options, const Paths& paths
     world.AddSubsystem<engine::AudioSystem>(world, audio);
     engine::Assets::SetDirectory(paths.assets);
     engine::Assets::SetTextureDirectory(paths.textures);
-    engine::Assets::SetTextureDirectory(paths.textures);
+    engine::VideoClipLibrary::Get().SetDirectory(paths.videos);
+    Orvane::CPVideoList::SetResourceDirectory(paths.resources);
     std::string err;
     if (!engine::AudioClipLibrary::Get().SetDirectory(paths.sounds, &err))
         engine::log::Warning("sound clips not found: " + err);

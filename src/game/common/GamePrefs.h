@@ -37,5 +37,12 @@ inline void DeleteKey(std::string_view a_key) {
 inline void DeleteAll() {
     if (engine::PrefsStore* p = Store()) p->DeleteAll();
 }
+// Writes between these two commit as one (a stage advance, the first-run set-up).
+inline void BeginBatch() {
+    if (engine::PrefsStore* p = Store()) p->BeginBatch();
+}
+inline void EndBatch() {
+    if (engine::PrefsStore* p = Store()) p->EndBatch();
+}
 
 }  // namespace GamePrefs

@@ -207,8 +207,10 @@ void InGameManager::PreviousStageTmp() {
     const int shown = GamePrefs::GetInt(PrefKeys::RealCurStage) - 1;
     const int newSlot = slot >= 1 ? slot : count;
     m_realStageNum = shown >= 1 ? shown : count;
+    GamePrefs::BeginBatch();
     GamePrefs::SetInt(PrefKeys::CurStage, newSlot);
     GamePrefs::SetInt(PrefKeys::RealCurStage, m_realStageNum);
+    GamePrefs::EndBatch();
     // GameReady switches the stage objects over.
     m_gameReadyCoroutine = StartCoroutine(GameReady());
 }
@@ -220,7 +222,9 @@ void InGameManager::NextStageTmp() {
     const int shown = GamePrefs::GetInt(PrefKeys::RealCurStage) + 1;
     m_stageNum = slot > count ? 1 : slot;
     m_realStageNum = shown > count ? 1 : shown;
+    GamePrefs::BeginBatch();
     GamePrefs::SetInt(PrefKeys::CurStage, m_stageNum);
     GamePrefs::SetInt(PrefKeys::RealCurStage, m_realStageNum);
+    GamePrefs::EndBatch();
     m_gameReadyCoroutine = StartCoroutine(GameReady());
 }
