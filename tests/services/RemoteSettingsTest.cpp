@@ -9,6 +9,7 @@
 #include "ServicesFixture.h"
 #include "engine/core/GameObject.h"
 #include "sdk/RemoteSettings.h"
+#include "flow/AsyncSceneTransfer.h"
 #include "services/RemoteSetter.h"
 
 using sdk::RemoteSettings;
@@ -65,12 +66,17 @@ TEST(RemoteSettings, AFetchedAnswerRefreshesTheFlagAndTheCacheAndAsksForTheGameS
     cache.Write(R"({"UI_Arrow_Inactive": true})");
     RemoteSettings::Configure({server.Url("/settings"), cache.path, 2.0});
     RemoteSetter& setter = AddSetter(w);
+    auto* transfer = w.world.scene().CreateObject("SceneTransfer").AddComponent<AsyncSceneTransfer>();
     w.Tick();
     ASSERT_TRUE(RemoteSetter::testStage) << "the cached value first";
+    EXPECT_EQ(transfer->async, nullptr);
     RemoteSettings::Fetch();
     ASSERT_TRUE(w.TickUntil([&] { return setter.loadRequests() > 0; }));
     EXPECT_FALSE(RemoteSetter::testStage);
     EXPECT_EQ(setter.loadRequests(), 1);
+    w.Tick();
+    EXPECT_NE(transfer->async, nullptr) << "the game-scene load has begun";
+    EXPECT_EQ(transfer->sceneName, "InGameScene (v3.0)");
     EXPECT_NE(cache.Read().find("\"UI_Arrow_Inactive\": false"), std::string::npos) << cache.Read();
 
     // The next launch starts from that cache.
