@@ -1,5 +1,6 @@
 #include "services/RemoteSetter.h"
 
+#include "flow/AsyncSceneTransfer.h"
 #include "sdk/RemoteSettings.h"
 
 namespace {
@@ -27,6 +28,6 @@ void RemoteSetter::OnDestroy() {
 void RemoteSetter::HandleRemoteSettings(bool, bool, int) {
     testStage = sdk::RemoteSettings::GetBool(kArrowInactiveKey, kArrowInactiveDefault);
     ++m_loadRequests;
-    // The game-scene load (AsyncSceneTransfer.LoadGameScene(testStage)) is asked for here; the
-    // start scene that holds the transfer component wires it.
+    // Whatever the flag, the game scene loads; this is the start scene's only way onward.
+    if (AsyncSceneTransfer::uniqueInstance) AsyncSceneTransfer::uniqueInstance->LoadGameScene(testStage);
 }
