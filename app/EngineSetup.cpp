@@ -13,6 +13,7 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavTypes.h"
+#include "engine/net/NetSystem.h"
 #include "engine/physics/DebugDraw.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -81,6 +82,7 @@ namespace {
 
 void AddSystems(engine::World& world, const Options& options, const Paths& paths) {
     engine::TweenManager::Of(world);
+    engine::net::NetSystem::Of(world);
     engine::PhysicsWorld::Of(world);
     engine::AnimatorSystem::Of(world);
     engine::InstallUi(world);
