@@ -29,6 +29,8 @@
 #include "player/Joystick.h"
 #include "player/PlayerManager.h"
 #include "player/TimeSpriteProduction.h"
+#include "presentation/EnemyClips.h"
+#include "presentation/EnemyGait.h"
 #include "presentation/SettingManager.h"
 #include "presentation/SoundManager.h"
 #include "presentation/TutorialManager.h"
@@ -83,6 +85,8 @@ void RegisterGameTypes() {
     r.Ensure<CanonPlatform>();
     // Presentation.
     r.Ensure<SoundManager>();
+    r.Ensure<EnemyGait>();
+    AddEnemyClips();
     r.Ensure<TutorialManager>();
     r.Ensure<Ui_FirstStartPanel>();
     r.Ensure<UiTut>();
