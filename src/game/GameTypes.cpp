@@ -1,15 +1,22 @@
 #include "GameTypes.h"
 
 #include "camera/CameraManager.h"
+#include "camera/ChapterFogLook.h"
+#include "camera/PostProcessHeightFog.h"
 #include "common/eEffect.h"
 #include "common/eGameState.h"
 #include "common/eMineDir.h"
 #include "common/eMonsterType.h"
 #include "common/eSwitchColor.h"
 #include "engine/core/TypeRegistry.h"
+#include "flow/AsyncSceneTransfer.h"
+#include "flow/CPButton.h"
+#include "flow/DonDestroyObj.h"
 #include "flow/InGameManager.h"
+#include "flow/InGameScaler.h"
 #include "flow/MapManager.h"
 #include "flow/ResetPos.h"
+#include "flow/OrvaneSplash.h"
 #include "flow/StandProduction.h"
 #include "level/Fog.h"
 #include "camera/CanonPlatform.h"
@@ -34,12 +41,18 @@
 #include "presentation/SettingManager.h"
 #include "presentation/SoundManager.h"
 #include "presentation/TutorialManager.h"
+#include "presentation/UiPd_Fail.h"
+#include "presentation/UiPd_Mobius.h"
+#include "presentation/UiPd_NewChapter.h"
+#include "presentation/UiPd_SecArrow.h"
 #include "presentation/UiPd_TutorialButton.h"
 #include "presentation/UiPd_TutorialHuman.h"
 #include "presentation/UiTut.h"
 #include "presentation/Ui_FirstStartPanel.h"
 #include "presentation/eTutorial.h"
+#include "services/FacebookManager.h"
 #include "services/RemoteSetter.h"
+#include "services/Retention.h"
 
 void RegisterGameTypes() {
     engine::TypeRegistry& r = engine::TypeRegistry::Get();
@@ -61,6 +74,12 @@ void RegisterGameTypes() {
     r.Ensure<ResetPos>();
     r.Ensure<MapManager>();
     r.Ensure<StandProduction>();
+    // Start scene, scaling and cross-promotion.
+    r.Ensure<AsyncSceneTransfer>();
+    r.Ensure<OrvaneSplash>();
+    r.Ensure<InGameScaler>();
+    r.Ensure<DonDestroyObj>();
+    r.Ensure<Orvane::CPButton>();
     // Player and time rewind.
     r.Ensure<PlayerManager>();
     r.Ensure<Joystick>();
@@ -82,6 +101,8 @@ void RegisterGameTypes() {
     r.Ensure<Fog>();
     // Camera.
     r.Ensure<CameraManager>();
+    r.Ensure<PostProcessHeightFog>();
+    r.Ensure<ChapterFogLook>();
     r.Ensure<CanonPlatform>();
     // Presentation.
     r.Ensure<SoundManager>();
@@ -93,6 +114,12 @@ void RegisterGameTypes() {
     r.Ensure<SettingManager>();
     r.Ensure<UiPd_TutorialButton>();
     r.Ensure<UiPd_TutorialHuman>();
+    r.Ensure<UiPd_Fail>();
+    r.Ensure<UiPd_NewChapter>();
+    r.Ensure<UiPd_Mobius>();
+    r.Ensure<UiPd_SecArrow>();
     // Services.
     r.Ensure<RemoteSetter>();
+    r.Ensure<Retention>();
+    r.Ensure<FacebookManager>();
 }

@@ -22,6 +22,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "flow/InGameManager.h"
 #include "level/GolemManager.h"
@@ -165,6 +166,10 @@ void PlayerManager::Update() {
     }
     if (m_isOnCanon) return;
 
+    // A press that a button or card took belongs to the interface from its down to its up: it
+    // neither turns nor walks the character, and its release is no walk end and no rewind.
+    if (PressTakenByInterface()) return;
+
     const engine::Input& in = engine::input();
     if (in.GetMouseButtonDown(0) && !m_isTouch) FirstTouch();
 
@@ -185,6 +190,15 @@ void PlayerManager::Update() {
         if (m_alterEgoCanMove) StartTimeBack();
         else EndWalk();
     }
+}
+
+bool PlayerManager::PressTakenByInterface() const {
+    const engine::EventSystem* events = engine::EventSystem::current();
+    if (!events || !events->pointerTaken()) return false;
+    // The stick is itself a screen-wide widget: a press it took is the character's.
+    const engine::GameObject* target = events->pointer().pointerPressRaycast;
+    if (!target) return true;  // its widget is gone; the press still began on the interface
+    return !(theJoyStick && target->transform().IsChildOf(theJoyStick->transform()));
 }
 
 void PlayerManager::FirstTouch() {
@@ -434,6 +448,7 @@ engine::Routine PlayerManager::CheckPlayerMove() {
 
 void PlayerManager::StartTimeBack() {
     m_isRewinding = true;
+    m_timeBackFrom = transform().position();
     m_canTouch = false;
     m_isWalking = false;
     Trigger("Idle");
@@ -487,7 +502,11 @@ void PlayerManager::TimeBackEnd() {
     StopCoroutine("Active");
     ClearTrailRenderer();
     InGameManager* game = InGameManager::uniqueInstance;
-    if (game && game->m_realStageNum == 1 && m_uiTut && m_uiTut->m_isTimebackTutOn) m_uiTut->ClearTimebackTut();
+    // A rewind that moved the character nowhere (a walk held against a wall) shows the player
+    // nothing of the rewind, so the lesson waits for one that carries it back.
+    const bool carriedBack = glm::length(transform().position() - m_timeBackFrom) >= kTutorialRewindDistance;
+    if (game && game->m_realStageNum == 1 && m_uiTut && m_uiTut->m_isTimebackTutOn && carriedBack)
+        m_uiTut->ClearTimebackTut();
 }
 
 void PlayerManager::CancelTimeBack() {

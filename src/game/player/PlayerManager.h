@@ -89,6 +89,10 @@ public:
     engine::WaitForSeconds m_delayTime4;
     // From the rewind start to its end (the playback and its final move).
     bool m_isRewinding = false;
+    // Where the character stood when the rewind began; the first stage's rewind lesson counts
+    // only a rewind that carried it at least kTutorialRewindDistance back from there.
+    engine::Vec3 m_timeBackFrom{0.f};
+    static constexpr float kTutorialRewindDistance = 3.f;
 
     void Awake() override;
     void Start() override;
@@ -122,6 +126,8 @@ public:
 
 private:
     void FirstTouch();
+    // The current press began on an interface widget other than the stick.
+    bool PressTakenByInterface() const;
     void StartWalk();
     void EndWalk();
     void StartTimeBack();
