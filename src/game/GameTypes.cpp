@@ -37,6 +37,8 @@
 #include "player/PlayerManager.h"
 #include "player/TimeSpriteProduction.h"
 #include "presentation/BlobShadow.h"
+#include "presentation/EnemyClips.h"
+#include "presentation/EnemyGait.h"
 #include "presentation/SettingManager.h"
 #include "presentation/SoundManager.h"
 #include "presentation/TutorialManager.h"
@@ -105,6 +107,8 @@ void RegisterGameTypes() {
     r.Ensure<CanonPlatform>();
     // Presentation.
     r.Ensure<SoundManager>();
+    r.Ensure<EnemyGait>();
+    AddEnemyClips();
     r.Ensure<TutorialManager>();
     r.Ensure<Ui_FirstStartPanel>();
     r.Ensure<UiTut>();
