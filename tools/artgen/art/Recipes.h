@@ -11,5 +11,6 @@ void addLettering(std::vector<Picture>& out);  // title, prompt, badges
 void addWorld(std::vector<Picture>& out);      // joystick, arrow, clock, face, portal, particles
 void addChapters(std::vector<Picture>& out);   // the four chapter pictures
 void addTutorials(std::vector<Picture>& out);  // hand, arrows, hints, figures, skeleton
+void addCards(std::vector<Picture>& out);      // the pictures of the tutorial cards
 
 }  // namespace art::recipes

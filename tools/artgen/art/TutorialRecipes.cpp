@@ -1,5 +1,6 @@
 // Tutorial art: the pointing hand, the bobbing and spinning arrows, the two first-stage hint
-// pictures, the little figures of the popups, and the fail panel's skeleton.
+// pictures (each on its own dark plate), the little figures of the popups, and the fail panel's
+// skeleton.
 #include <cmath>
 
 #include "art/Icons.h"
@@ -74,14 +75,23 @@ void chevron(Canvas& c, Vec2 at, float deg, float size, Rgba colour) {
     c.fill(s, colour);
 }
 
+// The hints lie over the floor of the first stage, which may be any colour: a dark rounded plate
+// under each keeps its white parts readable.
+void hintPlate(Canvas& c) {
+    const Shape plate = Shape::rect({256.f, 128.f}, {250.f, 124.f}, 44.f);
+    c.fill(plate, ink.withAlpha(0.72f));
+    c.stroke(plate.grown(-3.f), 3.f, white.withAlpha(0.45f));
+}
+
 void movingHint(Canvas& c) {
     c.setFrame(Frame::pixelsUp(c.height()));
-    const Vec2 centre{256.f, 152.f};
+    hintPlate(c);
+    const Vec2 centre{256.f, 150.f};
     c.fill(Shape::circle(centre, 58.f), white.withAlpha(0.18f));
     c.glow(Shape::ring(centre, 58.f, 7.f), 6.f, ink.withAlpha(0.3f));
     c.fill(Shape::ring(centre, 58.f, 7.f), white.withAlpha(0.9f));
     for (int i = 0; i < 4; ++i)
-        chevron(c, centre + direction(static_cast<float>(i) * 90.f) * 84.f, static_cast<float>(i) * 90.f, 11.f, gold);
+        chevron(c, centre + direction(static_cast<float>(i) * 90.f) * 78.f, static_cast<float>(i) * 90.f, 11.f, gold);
     const Vec2 knob = centre + Vec2{28.f, 16.f};
     c.shadow(Shape::circle(knob, 28.f), {0.f, -4.f}, 5.f, shadow);
     c.fill(Shape::circle(knob, 28.f), Paint::linear(knob + Vec2{0.f, 28.f}, knob - Vec2{0.f, 28.f}, white, creamShade));
@@ -93,6 +103,7 @@ void movingHint(Canvas& c) {
 
 void rewindHint(Canvas& c) {
     c.setFrame(Frame::pixelsUp(c.height()));
+    hintPlate(c);
     const Vec2 clock{200.f, 150.f};
     const Frame saved = c.frame();
     c.setFrame({saved.toPixel(clock), 62.f});
