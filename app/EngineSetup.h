@@ -17,6 +17,8 @@ struct Paths {
     std::string scenes;   // <assets>/scenes
     std::string sounds;   // generated sound clips
     std::string textures; // generated pictures
+    std::string videos;   // generated promotional clips
+    std::string resources; // <assets>/resources: data assets loaded by name
 };
 Paths FindPaths();
 

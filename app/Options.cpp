@@ -7,6 +7,9 @@ namespace app {
 
 namespace {
 
+// Shorter frame steps would make the game's clock stand still in float arithmetic.
+constexpr double kMinDt = 0.0001;
+
 template <class T> bool ParseNumber(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
     auto r = std::from_chars(s.data(), end, out);
@@ -28,19 +31,21 @@ bool ParseDouble(const std::string& s, double& out) {
 
 const char* UsageText() {
     return "usage: stepback [options]\n"
-           "  --headless            run without window, GL or audio device\n"
+           "  --headless            run without window, GL or audio device; needs --frames N\n"
            "  --scene NAME          start in scene NAME\n"
-           "  --stage N             start the game scene on stage slot N\n"
+           "  --stage N             start the game scene on stage slot N (1 to the number of stages)\n"
            "  --data-dir DIR        keep progress and the log in DIR\n"
            "  --seed N              seed of the random generator (default 12345)\n"
-           "  --dt SECONDS          fixed frame time of headless runs (default 1/60)\n"
+           "  --dt SECONDS          fixed frame time of headless runs, 0.0001 to 1 (default 1/60)\n"
            "  --frames N            run N frames, then quit\n"
            "  --input FILE          pointer script to play (JSON)\n"
-           "  --dump FILE           write the game state at exit (JSON)\n"
+           "  --dump FILE           write the game state at exit (JSON; never the store or the log)\n"
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --validate            check every stage of the game scene and exit\n"
            "  --play-solutions      replay the shipped stage solutions headless (with --stage N: one)\n"
            "  --fullscreen          start in full screen\n"
+           "  --services FILE       services settings (accounts, endpoints) over the defaults\n"
+           "  --events              print every app event as it is sent (also kept in the event log)\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }
@@ -54,6 +59,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "option " + a + " needs a value";
                 return false;
             }
+            if (args[i + 1].empty()) {
+                // An empty name would quietly mean the default (the real data folder, the start scene).
+                error = "option " + a + " needs a value, got \"\"";
+                return false;
+            }
             out = args[++i];
             return true;
         };
@@ -62,9 +72,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         else if (a == "--validate") o.validate = true;
         else if (a == "--play-solutions") o.playSolutions = true;
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--events") o.events = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--scene") { if (!value(o.scene)) return std::nullopt; }
+        else if (a == "--services") { if (!value(o.servicesFile)) return std::nullopt; }
         else if (a == "--data-dir") { if (!value(o.dataDir)) return std::nullopt; }
         else if (a == "--input") { if (!value(o.inputFile)) return std::nullopt; }
         else if (a == "--dump") { if (!value(o.dumpFile)) return std::nullopt; }
@@ -80,11 +92,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!ParseNumber(v, o.stage) || o.stage < 1) { error = "--stage expects a stage slot of 1 or more, got \"" + v + "\""; return std::nullopt; }
         } else if (a == "--dt") {
             if (!value(v)) return std::nullopt;
-            if (!ParseDouble(v, o.dt) || o.dt <= 0.0 || o.dt > 1.0) { error = "--dt expects seconds above 0 and at most 1, got \"" + v + "\""; return std::nullopt; }
+            if (!ParseDouble(v, o.dt) || o.dt < kMinDt || o.dt > 1.0) { error = "--dt expects seconds from 0.0001 to 1, got \"" + v + "\""; return std::nullopt; }
         } else {
             error = "unknown option \"" + a + "\" (see --help)";
             return std::nullopt;
         }
+    }
+    if (o.headless && o.frames < 0 && !o.validate && !o.playSolutions) {
+        error = "--headless needs --frames N (no window, so nothing else would end the run)";
+        return std::nullopt;
     }
     if (!o.screenshotFile.empty() && o.frames < 0) {
         error = "--screenshot needs --frames N (the screenshot is of frame N)";

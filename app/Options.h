@@ -21,6 +21,8 @@ struct Options {
     bool validate = false;
     bool playSolutions = false;  // replay the shipped stage solutions headless
     bool fullscreen = false;
+    std::string servicesFile;   // services settings on top of the shipped and the player's own
+    bool events = false;        // print every app event as it is sent
     bool help = false;
     bool version = false;
 };

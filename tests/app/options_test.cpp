@@ -36,12 +36,28 @@ TEST(OptionsTest, RejectsBadArgumentsWithALineNamingThem) {
         {{"--scene", "--headless"}, "--scene needs a value"},
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"--screenshot", "a.png"}, "--screenshot needs --frames"},
+        {{"--dt", "1e-300"}, "--dt expects seconds from 0.0001"},
+        {{"--dt", "0.00005"}, "--dt expects"},
+        {{"--data-dir", ""}, "--data-dir needs a value, got \"\""},
+        {{"--input", ""}, "--input needs a value"},
+        {{"--headless"}, "--headless needs --frames"},
+        {{"--headless", "--input", "in.json"}, "--headless needs --frames"},
     };
     for (const Case& c : cases) {
         std::string err;
         EXPECT_FALSE(ParseOptions(c.args, err)) << c.args[0];
         EXPECT_NE(err.find(c.fragment), std::string::npos) << err;
     }
+}
+
+TEST(OptionsTest, HeadlessChecksAndReplaysEndByThemselves) {
+    std::string err;
+    EXPECT_TRUE(ParseOptions({"--headless", "--validate"}, err)) << err;
+    EXPECT_TRUE(ParseOptions({"--headless", "--play-solutions"}, err)) << err;
+    EXPECT_TRUE(ParseOptions({"--headless", "--frames", "0"}, err)) << err;
+    auto o = ParseOptions({"--dt", "0.0001"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_DOUBLE_EQ(o->dt, 0.0001);
 }
 
 TEST(OptionsTest, DefaultsAreAWindowedRunUntilQuit) {

@@ -8,6 +8,7 @@
 //        .RoutineMethod("PlayerAppear", &MapManager::PlayerAppear);
 //   }
 #include <array>
+#include <cassert>
 #include <functional>
 #include <map>
 #include <memory>
@@ -125,6 +126,7 @@ public:
 
     template <class U, class F> TypeBuilder& Field(const char* name, F U::*member) {
         static_assert(std::is_base_of_v<U, T>);
+        assert(name[0] != '$' && "field names starting with $ are kept for the state dump");
         FieldInfo f;
         f.name = name;
         f.save = [member](const Component& c) {

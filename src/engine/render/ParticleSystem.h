@@ -115,11 +115,16 @@ public:
     // World position of a particle.
     Vec3 WorldPosition(const Particle& p) const;
 
+    // Set by the interface's particle graphic: the 3D pass then leaves this system alone.
+    void SetDrawnByInterface(bool on) { drawnByInterface_ = on; }
+    bool drawnByInterface() const { return drawnByInterface_; }
+
     void OnEnable() override;
     void OnDisable() override;
     static void Reflect(TypeBuilder<ParticleSystem>& t);
 
 private:
+    bool drawnByInterface_ = false;
     template <class Fn> void ForSelfAndChildren(bool withChildren, Fn&& fn);
     void EmitOne(Random& random, const Mat4& toWorld, const Quat& worldRotation);
 

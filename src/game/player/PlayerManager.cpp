@@ -27,6 +27,7 @@
 #include "flow/InGameManager.h"
 #include "level/GolemManager.h"
 #include "player/Joystick.h"
+#include "player/ParabolaController.h"
 #include "player/TimeSpriteProduction.h"
 #include "presentation/UiTut.h"
 #include "sdk/Haptics.h"
@@ -68,6 +69,7 @@ void PlayerManager::Reflect(engine::TypeBuilder<PlayerManager>& t) {
         .Field("m_canTimbackMtrl", &PlayerManager::m_canTimbackMtrl)
         .Field("m_alterEgoMtrl", &PlayerManager::m_alterEgoMtrl)
         .Field("m_timeSpriteObj", &PlayerManager::m_timeSpriteObj)
+        .Field("m_parabolaController", &PlayerManager::m_parabolaController)
         .Field("m_isOnCanon", &PlayerManager::m_isOnCanon)
         .Field("m_uiTut", &PlayerManager::m_uiTut);
     // The path can hold hundreds of points; the dump shows its length.
@@ -94,6 +96,8 @@ void PlayerManager::Reflect(engine::TypeBuilder<PlayerManager>& t) {
         .Method("StopToObstacle", &PlayerManager::StopToObstacle)
         .Method("ClearTrailRenderer", &PlayerManager::ClearTrailRenderer)
         .Method("PlayerDeath", &PlayerManager::PlayerDeath)
+        .Method("GetintoCanon", &PlayerManager::GetintoCanon)
+        .Method("ResetCanon", &PlayerManager::ResetCanon)
         .RoutineMethod("PlayerMoving", &PlayerManager::PlayerMoving)
         .RoutineMethod("CheckPlayerPos", &PlayerManager::CheckPlayerPos)
         .RoutineMethod("CheckPlayerMove", &PlayerManager::CheckPlayerMove)
@@ -250,6 +254,10 @@ engine::Routine PlayerManager::PlayerMoving() {
 
 void PlayerManager::PlayerReady() {
     CancelTimeBack();
+    // A retry during a cannon flight: the flight ends here, or it would carry the respawned
+    // character off and keep ignoring its input.
+    if (m_parabolaController) m_parabolaController->Stop();
+    m_isOnCanon = false;
     engine::Transform& tf = transform();
     engine::GameObject* start = gameObject().scene().FindWithTag("PlayerStartPos");
     if (start) {
@@ -518,6 +526,41 @@ void PlayerManager::CancelTimeBack() {
     // The pop-in keeps existing trails, so they lose the armed look and the walk's growth here.
     SetTrailsLook(m_trailRendererMtrl, kTrailTime);
     SetColliderEnabled(true);
+}
+
+// ---- cannon ---------------------------------------------------------------------------
+
+void PlayerManager::GetintoCanon() {
+    StopIfSet(m_playerMoving);
+    StopIfSet(m_checkPlyPos);
+    StopIfSet(m_checkMoving);
+    m_canTouch = false;
+    m_isWalking = false;
+    m_isOnCanon = true;
+    SetKinematic(true);
+    SetColliderEnabled(false);
+    ResetTrigger("Walk");
+    Trigger("Idle");
+    m_movePosList.clear();
+    if (m_alterEgoObj) m_alterEgoObj->SetActive(false);
+}
+
+void PlayerManager::CanonShoot(engine::GameObject* a_paraObj, float a_speed) {
+    SetKinematic(false);
+    if (!m_parabolaController) return;
+    m_parabolaController->SetEnabled(true);
+    m_parabolaController->pathRoot = a_paraObj;
+    m_parabolaController->speed = a_speed;
+    m_parabolaController->Follow();
+}
+
+void PlayerManager::ResetCanon() {
+    m_canTouch = true;
+    m_isMouseDown = false;
+    m_isOnCanon = false;
+    m_alterEgoCanMove = false;
+    SetColliderEnabled(true);
+    if (m_alterEgoObj) m_alterEgoObj->transform().SetPosition(transform().position());
 }
 
 // ---- death and clear ------------------------------------------------------------------

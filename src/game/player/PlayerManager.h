@@ -26,6 +26,7 @@ struct Collision;
 class Joystick;
 class CameraManager;
 class UiTut;
+class ParabolaController;
 
 class PlayerManager : public engine::Component {
 public:
@@ -56,6 +57,7 @@ public:
     engine::Material* m_canTimbackMtrl = nullptr;
     engine::Material* m_alterEgoMtrl = nullptr;
     engine::GameObject* m_timeSpriteObj = nullptr;
+    ParabolaController* m_parabolaController = nullptr;
     bool m_isOnCanon = false;
     UiTut* m_uiTut = nullptr;
     // The recorded path, oldest first while recording.
@@ -112,6 +114,11 @@ public:
     engine::Routine Active();
     engine::Routine TimeBack();
     engine::Routine CorChangeRimSize();
+
+    // The cannon: a passenger from the entry until the follower's landing call.
+    void GetintoCanon();
+    void CanonShoot(engine::GameObject* a_paraObj, float a_speed);
+    void ResetCanon();
 
     void PlayerDeath();
     engine::Routine PlayerDie();

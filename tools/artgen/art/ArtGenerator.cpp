@@ -19,6 +19,7 @@ const std::vector<Picture>& ArtGenerator::catalogue() {
         recipes::addWorld(out);
         recipes::addChapters(out);
         recipes::addTutorials(out);
+        recipes::addStartup(out);
         recipes::addCards(out);
         std::set<std::string> names;
         for (const Picture& p : out)

@@ -245,7 +245,7 @@ void FrameRenderer::Collect(const View& v) {
             }
             case Renderer::Kind::Particles: {
                 auto* ps = static_cast<ParticleSystem*>(r);
-                if (ps->particleCount() == 0) break;
+                if (ps->particleCount() == 0 || ps->drawnByInterface()) break;
                 Item it;
                 it.material = ps->DrawMaterial(0);
                 if (!it.material) it.material = Fallback(world, "Default-Particle");
