@@ -13,6 +13,7 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavTypes.h"
+#include "engine/net/NetSystem.h"
 #include "engine/physics/DebugDraw.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -26,6 +27,9 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RegisterUiTypes.h"
 #include "engine/ui/UiOverlay.h"
+#include "engine/video/RegisterVideoTypes.h"
+#include "engine/video/VideoClipLibrary.h"
+#include "flow/CPVideoList.h"
 #include "game/GameTypes.h"
 #include "sdk/Haptics.h"
 
@@ -47,6 +51,8 @@ Paths FindPaths() {
     std::filesystem::path generated = gen && *gen ? gen : STEPBACK_GENERATED_DIR;
     p.sounds = (generated / "sounds").string();
     p.textures = (generated / "textures").string();
+    p.videos = (generated / "videos").string();
+    p.resources = (std::filesystem::path(p.assets) / "resources").string();
     return p;
 }
 
@@ -56,6 +62,7 @@ void RegisterAllTypes() {
     engine::RegisterRenderTypes();
     engine::RegisterUiTypes();
     engine::RegisterAudioTypes();
+    engine::RegisterVideoTypes();
     engine::RegisterAnimTypes();
     RegisterGameTypes();
     RegisterDemoTypes();
@@ -75,6 +82,7 @@ namespace {
 
 void AddSystems(engine::World& world, const Options& options, const Paths& paths) {
     engine::TweenManager::Of(world);
+    engine::net::NetSystem::Of(world);
     engine::PhysicsWorld::Of(world);
     engine::AnimatorSystem::Of(world);
     engine::InstallUi(world);
@@ -84,7 +92,8 @@ void AddSystems(engine::World& world, const Options& options, const Paths& paths
     world.AddSubsystem<engine::AudioSystem>(world, audio);
     engine::Assets::SetDirectory(paths.assets);
     engine::Assets::SetTextureDirectory(paths.textures);
-    engine::Assets::SetTextureDirectory(paths.textures);
+    engine::VideoClipLibrary::Get().SetDirectory(paths.videos);
+    Orvane::CPVideoList::SetResourceDirectory(paths.resources);
     std::string err;
     if (!engine::AudioClipLibrary::Get().SetDirectory(paths.sounds, &err))
         engine::log::Warning("sound clips not found: " + err);
@@ -111,7 +120,9 @@ public:
         window_->SetVSync(world.app.vSyncCount);
         return window_->PumpEvents(world) && !window_->quitRequested();
     }
-    float FrameDelta(const Options&) override { return float(lastDelta_); }
+    // The window still paces itself to the target frame rate; only the step can be fixed, so a
+    // busy machine plays a replay more slowly instead of skipping ahead.
+    float FrameDelta(const Options& o) override { return StepsByFixedDt(o) ? float(o.dt) : float(lastDelta_); }
     void EndFrame(engine::World& world) override {
         window_->SwapBuffers();
         lastDelta_ = pacer_.EndFrame(world.app, window_->vSyncActive());

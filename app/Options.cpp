@@ -7,6 +7,9 @@ namespace app {
 
 namespace {
 
+// Shorter frame steps would make the game's clock stand still in float arithmetic.
+constexpr double kMinDt = 0.0001;
+
 template <class T> bool ParseNumber(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
     auto r = std::from_chars(s.data(), end, out);
@@ -28,15 +31,17 @@ bool ParseDouble(const std::string& s, double& out) {
 
 const char* UsageText() {
     return "usage: stepback [options]\n"
-           "  --headless            run without window, GL or audio device\n"
+           "  --headless            run without window, GL or audio device; needs --frames N\n"
            "  --scene NAME          start in scene NAME\n"
-           "  --stage N             start the game scene on stage slot N\n"
+           "  --stage N             start the game scene on stage slot N (1 to the number of stages)\n"
            "  --data-dir DIR        keep progress and the log in DIR\n"
            "  --seed N              seed of the random generator (default 12345)\n"
-           "  --dt SECONDS          fixed frame time of headless runs (default 1/60)\n"
+           "  --dt SECONDS          fixed frame time, 0.0001 to 1 (default 1/60), of headless runs and\n"
+           "                        of windowed runs with --fixed-dt or --input\n"
+           "  --fixed-dt            step a windowed run by --dt instead of the real frame time\n"
            "  --frames N            run N frames, then quit\n"
-           "  --input FILE          pointer script to play (JSON)\n"
-           "  --dump FILE           write the game state at exit (JSON)\n"
+           "  --input FILE          pointer script to play (JSON); a windowed run then steps by --dt\n"
+           "  --dump FILE           write the game state at exit (JSON; never the store or the log)\n"
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --validate            check every stage of the game scene and exit\n"
            "  --play-solutions      replay the shipped stage solutions headless (with --stage N: one)\n"
@@ -50,8 +55,14 @@ const char* UsageText() {
            "                        windows, no rewind-free clear within the budget)\n"
            "  --min-window FRAMES   release window --check requires (default 18)\n"
            "  --fullscreen          start in full screen\n"
+           "  --services FILE       services settings (accounts, endpoints) over the defaults\n"
+           "  --events              print every app event as it is sent (also kept in the event log)\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
+}
+
+bool StepsByFixedDt(const Options& options) {
+    return options.headless || options.fixedDt || !options.inputFile.empty();
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -61,6 +72,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
                 error = "option " + a + " needs a value";
+                return false;
+            }
+            if (args[i + 1].empty()) {
+                // An empty name would quietly mean the default (the real data folder, the start scene).
+                error = "option " + a + " needs a value, got \"\"";
                 return false;
             }
             out = args[++i];
@@ -74,9 +90,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         else if (a == "--check") o.solveCheck = true;
         else if (a == "--tune") { if (!value(o.solveTune)) return std::nullopt; }
         else if (a == "--write-plan") { if (!value(o.solvePlanOut)) return std::nullopt; }
+        else if (a == "--fixed-dt") o.fixedDt = true;
+        else if (a == "--events") o.events = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--scene") { if (!value(o.scene)) return std::nullopt; }
+        else if (a == "--services") { if (!value(o.servicesFile)) return std::nullopt; }
         else if (a == "--data-dir") { if (!value(o.dataDir)) return std::nullopt; }
         else if (a == "--input") { if (!value(o.inputFile)) return std::nullopt; }
         else if (a == "--dump") { if (!value(o.dumpFile)) return std::nullopt; }
@@ -107,7 +126,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!ParseDouble(v, o.solveBudget) || o.solveBudget <= 0.0) { error = "--budget expects seconds above 0, got \"" + v + "\""; return std::nullopt; }
         } else if (a == "--dt") {
             if (!value(v)) return std::nullopt;
-            if (!ParseDouble(v, o.dt) || o.dt <= 0.0 || o.dt > 1.0) { error = "--dt expects seconds above 0 and at most 1, got \"" + v + "\""; return std::nullopt; }
+            if (!ParseDouble(v, o.dt) || o.dt < kMinDt || o.dt > 1.0) { error = "--dt expects seconds from 0.0001 to 1, got \"" + v + "\""; return std::nullopt; }
         } else {
             error = "unknown option \"" + a + "\" (see --help)";
             return std::nullopt;
@@ -115,6 +134,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if ((o.solveCheck || !o.solvePlanOut.empty() || !o.solveTune.empty()) && o.solve == 0) {
         error = "--check, --tune and --write-plan need --solve N";
+        return std::nullopt;
+    }
+    if (o.headless && o.frames < 0 && !o.validate && !o.playSolutions && o.solve == 0) {
+        error = "--headless needs --frames N (no window, so nothing else would end the run)";
         return std::nullopt;
     }
     if (!o.screenshotFile.empty() && o.frames < 0) {

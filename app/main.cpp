@@ -1,4 +1,5 @@
 // stepback: starts the engine, loads the start scene and runs the frame loop, windowed or headless.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -7,8 +8,10 @@
 
 #include "EngineSetup.h"
 #include "Options.h"
+#include "Services.h"
 #include "StageSolutions.h"
 #include "StageSolver.h"
+#include "flow/InGameManager.h"
 #include "flow/StageValidator.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
@@ -22,9 +25,27 @@ namespace {
 
 constexpr const char* kVersion = "stepback 0.1.0";
 
-int Fail(const std::string& message) {
+// The last try at saving progress at quit may wait this long for another process's lock.
+constexpr auto kFinalSaveBudget = std::chrono::milliseconds(1500);
+
+int Fail(const std::string& message, int status = 1) {
     std::fprintf(stderr, "stepback: %s\n", message.c_str());
-    return 1;
+    return status;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec);
+    const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
+    return ca == cb;
+}
+
+// An output file may not be one the run itself keeps open: the store, its journals, the log.
+std::string ClashWithOwnFiles(const std::string& output, const std::string& store, const std::string& log) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        if (SameFile(output, store + suffix)) return "the preference store " + store + suffix;
+    if (SameFile(output, log)) return "the log " + log;
+    return {};
 }
 
 }  // namespace
@@ -38,23 +59,36 @@ int main(int argc, char** argv) {
         return 2;
     }
     const app::Options& opt = *parsed;
-    if (opt.help) { std::fputs(app::UsageText(), stdout); return 0; }
     if (opt.version) { std::puts(kVersion); return 0; }
 
     // Data directory: progress and the log live there.
     std::string dataDir = opt.dataDir.empty() ? engine::platform::DefaultDataDir() : opt.dataDir;
+    if (opt.help) {
+        std::fputs(app::UsageText(), stdout);
+        std::printf("\nprogress and the log are kept in %s\napp events are logged to %s\n", dataDir.c_str(),
+                    app::EventLogPath(dataDir).c_str());
+        return 0;
+    }
     if (!engine::platform::EnsureDirectory(dataDir)) return Fail("cannot create the data directory " + dataDir);
     if (!engine::log::OpenFile(engine::platform::JoinPath(dataDir, "stepback.log")))
         engine::log::Warning("cannot open the log file in " + dataDir);
 
+    const std::string storePath = engine::platform::JoinPath(dataDir, "prefs.db");
+    const std::string logPath = engine::platform::JoinPath(dataDir, "stepback.log");
+    for (const std::string* output : {&opt.dumpFile, &opt.screenshotFile}) {
+        if (output->empty()) continue;
+        const std::string clash = ClashWithOwnFiles(*output, storePath, logPath);
+        if (!clash.empty()) return Fail("refusing to write " + *output + ": it is " + clash, 2);
+    }
     engine::PrefsStore prefs;
-    if (!prefs.Open(engine::platform::JoinPath(dataDir, "prefs.db"))) {
+    if (!prefs.Open(storePath)) {
         engine::log::Error("cannot open the preference store in " + dataDir + "; progress will not be kept");
         prefs.Open(":memory:");
     }
 
     app::Paths paths = app::FindPaths();
     app::RegisterAllTypes();
+    app::ConfigureServices(opt, paths, dataDir);
 
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
     if (opt.solve > 0) return app::RunSolver(opt, paths);
@@ -64,8 +98,15 @@ int main(int argc, char** argv) {
     world.random.Seed(opt.seed);
     world.prefs = &prefs;
     world.synchronousLoads = opt.headless;
-    // --scene takes a scene name from the scene folder, or the path of a scene file.
-    std::string sceneName = opt.scene.empty() ? app::kStartScene : opt.scene;
+    // The game's own rate from the first frame: the start scene has no game manager to set it,
+    // and an unpaced splash would spin the CPU (and race through its fades on a display without
+    // v-sync).
+    world.app.targetFrameRate = 60;
+    // --scene takes a scene name from the scene folder, or the path of a scene file. --stage and
+    // --validate go straight to the game scene; otherwise the game opens on the start scene.
+    std::string sceneName = !opt.scene.empty()                 ? opt.scene
+                            : (opt.stage > 0 || opt.validate) ? app::kGameScene
+                                                              : app::kStartScene;
     std::string sceneDir = paths.scenes;
     if (sceneName.size() > 5 && sceneName.ends_with(".json")) {
         std::filesystem::path file(sceneName);
@@ -73,13 +114,6 @@ int main(int argc, char** argv) {
         sceneName = file.stem().string();
     }
     engine::SceneLoader::InstallSceneSource(world, sceneDir);
-
-    // --stage N starts on slot N as a returning player.
-    if (opt.stage > 0) {
-        prefs.SetInt("CurStage", opt.stage);
-        prefs.SetInt("RealCurStage", opt.stage);
-        prefs.SetInt("IsItFirstTime", 1);
-    }
 
     std::unique_ptr<app::Platform> platform = app::CreatePlatform(world, opt, paths, error);
     if (!platform && !opt.headless && opt.scene.empty()) {
@@ -101,9 +135,24 @@ int main(int argc, char** argv) {
     }
 
     if (!world.LoadSceneNow(sceneName, &error)) return Fail("cannot load scene \"" + sceneName + "\": " + error);
+    if (!opt.validate) app::StartServices();
+
+    // --stage N starts on slot N as a returning player; the scene says how many slots there are.
+    if (opt.stage > 0) {
+        if (const InGameManager* game = world.scene().FindObjectOfType<InGameManager>(true);
+            game && std::size_t(opt.stage) > game->m_stageObj.size())
+            return Fail("--stage " + std::to_string(opt.stage) + " is beyond the last stage (" +
+                            std::to_string(game->m_stageObj.size()) + ")",
+                        2);
+        prefs.BeginBatch();
+        prefs.SetInt("CurStage", opt.stage);
+        prefs.SetInt("RealCurStage", opt.stage);
+        prefs.SetInt("IsItFirstTime", 1);
+        prefs.EndBatch();
+    }
 
     // The stages are checked against the stage-building rules whenever the game scene loads.
-    if (sceneName == app::kStartScene || opt.validate) {
+    if (sceneName == app::kGameScene || opt.validate) {
         std::vector<std::string> problems = StageValidator::Validate(world);
         for (const std::string& p : problems) engine::log::Warning("stage check: " + p);
         if (opt.validate) {
@@ -119,6 +168,7 @@ int main(int argc, char** argv) {
         if (!opt.screenshotFile.empty() && opt.frames >= 0 && frame == opt.frames - 1)
             platform->RequestScreenshot(world, opt.screenshotFile);
         world.Tick(platform->FrameDelta(opt));
+        prefs.Pump();  // writes a locked store kept back, retried without waiting
         platform->EndFrame(world);
         if (world.quitRequested()) break;
     }
@@ -133,6 +183,12 @@ int main(int argc, char** argv) {
     if (!opt.dumpFile.empty() && !engine::StateDump::WriteFile(world, opt.dumpFile, error)) {
         std::fprintf(stderr, "stepback: dump not written: %s\n", error.c_str());
         status = 1;
+    }
+    if (prefs.CanSave() && !prefs.Flush(kFinalSaveBudget)) {
+        // Said once, plainly: the player's progress of this run is not on disk.
+        engine::log::Error("progress not saved: " + std::to_string(prefs.PendingCount()) +
+                           " change(s) could not be written to " + storePath + " (" + prefs.PendingReason() + ")");
+        if (opt.headless) status = 1;
     }
     prefs.Save();
     return status;

@@ -10,6 +10,8 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -37,6 +39,34 @@ std::string RunStepback(const std::string& name, const std::string& args) {
     return rc == 0 ? ReadFile(dump) : std::string();
 }
 
+struct RunResult {
+    int status = -1;  // the exit status, -1 when it did not exit normally
+    std::string output;
+};
+
+// One headless run with the data folder `data` (created), its output and exit status.
+RunResult RunIn(const fs::path& data, const std::string& args) {
+    fs::create_directories(data);
+    const fs::path log = data.parent_path() / (data.filename().string() + "-out.txt");
+    std::string cmd = std::string("\"") + STEPBACK_BIN + "\" --headless --data-dir \"" + data.string() + "\" " + args +
+                      " > \"" + log.string() + "\" 2>&1";
+    const int rc = std::system(cmd.c_str());
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(log)};
+}
+
+fs::path FreshDir(const std::string& name) {
+    fs::path work = fs::path(TEST_WORK_DIR) / name;
+    fs::remove_all(work);
+    fs::create_directories(work);
+    return work;
+}
+
+int Count(const std::string& text, const std::string& fragment) {
+    int n = 0;
+    for (std::size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
+    return n;
+}
+
 const json* Object(const json& dump, const std::string& path) {
     for (const json& o : dump["objects"])
         if (o["path"] == path) return &o;
@@ -45,7 +75,7 @@ const json* Object(const json& dump, const std::string& path) {
 
 const json* Component(const json& object, const std::string& type) {
     for (const json& c : object["components"])
-        if (c["type"] == type) return &c;
+        if (c["$type"] == type) return &c;
     return nullptr;
 }
 
@@ -90,4 +120,84 @@ TEST(HeadlessRunTest, WalkingTwoSecondsThenReleasingRewindsToTheAlterEgo) {
             << "axis " << i << ": the character stands where its alter ego stood";
     double walked = std::hypot((*player)["position"][0].get<double>(), (*player)["position"][2].get<double>());
     EXPECT_GT(walked, 20.0) << "a two-second walk that arms the rewind leaves the start well behind";
+}
+
+TEST(HeadlessRunTest, StageBeyondTheScenesStagesIsRefusedWithStatusTwo) {
+    const fs::path work = FreshDir("stage_range");
+    const std::string scene = " --scene \"" + Data("../../game/data/StageLoop.json") + "\"";
+    RunResult r = RunIn(work / "data", "--frames 2 --stage 17" + scene);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("--stage 17 is beyond the last stage (16)"), std::string::npos) << r.output;
+    r = RunIn(work / "data", "--frames 2 --stage 16" + scene);
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST(HeadlessRunTest, OutputsThatWouldOverwriteTheStoreOrLogAreRefused) {
+    const fs::path work = FreshDir("own_files");
+    const fs::path data = work / "data";
+    for (const std::string target : {"prefs.db", "prefs.db-wal", "prefs.db-journal", "stepback.log", "./prefs.db"}) {
+        SCOPED_TRACE(target);
+        RunResult r = RunIn(data, "--scene Demo --frames 2 --dump \"" + (data / target).string() + "\"");
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find("refusing to write"), std::string::npos) << r.output;
+    }
+}
+
+TEST(HeadlessRunTest, ALockedStoreNeverHoldsTheRunAndWhatWasNotSavedIsSaidOnce) {
+    const fs::path work = FreshDir("locked_store");
+    const fs::path data = work / "data";
+    // A first run makes the store; then another process takes its write lock for the whole run.
+    RunResult first = RunIn(data, "--scene Demo --frames 2");
+    ASSERT_EQ(first.status, 0) << first.output;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "prefs.db").string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    RunResult r = RunIn(data, "--stage 5 --frames 60 --scene \"" + Data("../../game/data/StageLoop.json") + "\"");
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(Count(r.output, "progress not saved"), 1) << r.output;
+
+    // Once the lock is gone, the next run saves as usual.
+    r = RunIn(data, "--stage 5 --frames 60 --scene \"" + Data("../../game/data/StageLoop.json") + "\"");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(Count(r.output, "progress not saved"), 0) << r.output;
+}
+
+TEST(HeadlessRunTest, AFailedDumpLeavesNoPartFile) {
+    const fs::path work = FreshDir("dump_fail");
+    RunResult r = RunIn(work / "data", "--scene Demo --frames 2 --dump \"" + (work / "missing" / "dump.json").string() + "\"");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("dump not written"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(work / "missing"));
+    r = RunIn(work / "data", "--scene Demo --frames 2 --dump \"" + (work / "dump.json").string() + "\"");
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const auto& e : fs::directory_iterator(work))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    EXPECT_TRUE(json::accept(ReadFile(work / "dump.json")));
+}
+
+TEST(HeadlessRunTest, ABrokenServicesFileIsOneWarningAndTheServicesRunOnTheDefaults) {
+    const fs::path work = FreshDir("services-broken");
+    const fs::path settings = work / "services.json";
+    std::ofstream(settings) << "{ \"facebook\": { \"app_id\": 12 }, \"access_report\": ";
+    RunResult r = RunIn(work / "data", "--scene \"InGameScene (v3.0)\" --frames 5 --events --services \"" +
+                                           settings.string() + "\"");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(Count(r.output, "services settings " + settings.string() + ": line"), 1) << r.output;
+    EXPECT_EQ(Count(r.output, "[SUNDIAL] INIT"), 1) << r.output;
+    // The shipped application id still initialises the social SDK: its activation is an event.
+    EXPECT_EQ(Count(r.output, "event: {\"name\":\"fb_mobile_activate_app\""), 1) << r.output;
+    EXPECT_NE(ReadFile(work / "data" / "events.jsonl").find("fb_mobile_activate_app"), std::string::npos);
+}
+
+TEST(HeadlessRunTest, HelpNamesTheEventLog) {
+    const fs::path work = FreshDir("help-events");
+    const std::string cmd = std::string("\"") + STEPBACK_BIN + "\" --help --data-dir \"" + (work / "d").string() +
+                            "\" > \"" + (work / "out.txt").string() + "\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string out = ReadFile(work / "out.txt");
+    EXPECT_NE(out.find("app events are logged to " + (work / "d" / "events.jsonl").string()), std::string::npos) << out;
+    EXPECT_NE(out.find("--events"), std::string::npos);
+    EXPECT_NE(out.find("--services FILE"), std::string::npos);
 }

@@ -2,7 +2,10 @@
 // endless phase, chapters and chapter looks, the title overlay and the per-run keys.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "GameTestWorld.h"
@@ -118,6 +121,88 @@ TEST(StageCycle, DamagedStoredSlotFallsBackToSlotOneAndKeepsTheNumber) {
         EXPECT_EQ(b.w.prefs.GetInt("CurStage"), 1) << "the repaired slot is stored";
         EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "outside 1..16"));
     }
+}
+
+TEST(StageCycle, StoredProgressOutOfRangeIsRepairedWithAWarningNamingKeyAndValue) {
+    const struct {
+        int firstTime, slot, shown;
+        int wantSlot, wantShown;
+        const char* warning;
+    } cases[] = {
+        {1, 0, 42, 1, 42, "\"CurStage\" = 0 is outside 1..16"},
+        {1, 5, 0, 5, 5, "\"RealCurStage\" = 0"},
+        {1, 5, -7, 5, 5, "\"RealCurStage\" = -7"},
+        {1, 5, 2147483647, 5, 5, "\"RealCurStage\" = 2147483647"},
+        // The flag lost, the progress beside it intact: a returning player all the same.
+        {0, 5, 9, 5, 9, "\"IsItFirstTime\" is 0 but \"CurStage\" holds 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warning);
+        BareStages b(16);
+        b.w.prefs.SetInt("IsItFirstTime", c.firstTime);
+        b.w.prefs.SetInt("CurStage", c.slot);
+        b.w.prefs.SetInt("RealCurStage", c.shown);
+        engine::log::Capture log;
+        b.w.TickSeconds(0.6f);
+        EXPECT_TRUE(log.Contains(engine::log::Level::Warning, c.warning));
+        EXPECT_EQ(b.ActiveSlots(), std::vector<int>{c.wantSlot});
+        EXPECT_EQ(b.game->m_realStageNum, c.wantShown);
+        EXPECT_EQ(b.w.prefs.GetInt("CurStage"), c.wantSlot) << "the repair is stored";
+        EXPECT_EQ(b.w.prefs.GetInt("RealCurStage"), c.wantShown);
+        EXPECT_EQ(b.w.prefs.GetInt("IsItFirstTime"), 1);
+    }
+}
+
+TEST(StageCycle, DisplayedNumberStopsAtItsCeilingInsteadOfOverflowing) {
+    BareStages b(16);
+    b.w.StoreProgress(4, 999999999);
+    b.w.TickSeconds(0.6f);
+    b.game->NextStage();
+    EXPECT_EQ(b.game->m_stageNum, 5);
+    EXPECT_EQ(b.game->m_realStageNum, 999999999);
+    EXPECT_EQ(b.w.prefs.GetInt("RealCurStage"), 999999999);
+}
+
+namespace {
+// Commit frames in a store's write-ahead log: one per committed transaction since the last
+// checkpoint (a frame header's second word is the database size after a commit, 0 otherwise).
+int WalCommits(const std::string& db) {
+    std::FILE* f = std::fopen((db + "-wal").c_str(), "rb");
+    if (!f) return 0;
+    unsigned char header[32];
+    int commits = 0;
+    if (std::fread(header, 1, sizeof header, f) == sizeof header) {
+        const long page = long(header[8]) << 24 | long(header[9]) << 16 | long(header[10]) << 8 | long(header[11]);
+        unsigned char frame[24];
+        while (std::fread(frame, 1, sizeof frame, f) == sizeof frame) {
+            if (frame[4] | frame[5] | frame[6] | frame[7]) ++commits;
+            if (std::fseek(f, page, SEEK_CUR) != 0) break;
+        }
+    }
+    std::fclose(f);
+    return commits;
+}
+}  // namespace
+
+TEST(StageCycle, StageAdvanceAndFirstRunSetUpEachCommitOnce) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("stepback-flow-" + std::to_string(::getpid()) + ".db")).string();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+    {
+        BareStages b(16);
+        ASSERT_TRUE(b.w.prefs.Open(path));
+        const int atOpen = WalCommits(path);
+        b.w.TickSeconds(0.6f);  // first run: the flag and both counters
+        EXPECT_EQ(WalCommits(path) - atOpen, 1);
+        EXPECT_EQ(b.w.prefs.GetInt("IsItFirstTime"), 1);
+        const int before = WalCommits(path);
+        b.game->NextStage();
+        EXPECT_EQ(WalCommits(path) - before, 1) << "slot and number must land in one commit";
+        EXPECT_EQ(b.w.prefs.GetInt("CurStage"), 2);
+        EXPECT_EQ(b.w.prefs.GetInt("RealCurStage"), 2);
+        b.w.prefs.Close();
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
 
 TEST(StageCycle, NextStageAdvancesSlotAndNumberAndStartsTheNextReady) {

@@ -358,6 +358,36 @@ TEST_F(PlayTest, RewindEndOnTheFirstStageCompletesTheRewindTutorialOnly) {
     }
 }
 
+// Held against a wall the walk records one spot, so its rewind carries the character nowhere:
+// the first stage's rewind lesson (and its second barrier) waits for a rewind that moves it back.
+TEST_F(PlayTest, ARewindInPlaceLeavesTheRewindTutorialOpen) {
+    Play(2, 1);  // the walled slot, shown as the first stage
+    PlayerManager& pm = p();
+    ASSERT_NE(pm.m_uiTut, nullptr);
+    pm.m_uiTut->m_isTimebackTutOn = true;
+    float moved = 0.f;
+    auto rewind = [&](Vec2 stickTo) {
+        w.Press(Vec2(270.f, 300.f));
+        w.Tick();
+        w.Move(stickTo);
+        w.Tick();
+        ASSERT_TRUE(ArmWithin(1.2f));
+        const Vec3 from = Pos();
+        w.Release();
+        w.Tick();
+        ASSERT_TRUE(pm.m_isRewinding);
+        ASSERT_TRUE(RewindEndsWithin(1.f));
+        moved = Dist(Pos(), from);
+    };
+    ASSERT_NO_FATAL_FAILURE(rewind(Vec2(270.f, 400.f)));  // up, into the wall 4 units ahead
+    EXPECT_LT(moved, PlayerManager::kTutorialRewindDistance);
+    EXPECT_EQ(pm.m_uiTut->m_timebackClearCount, 0) << "a rewind in place teaches nothing";
+    w.TickSeconds(0.2f);
+    ASSERT_NO_FATAL_FAILURE(rewind(Vec2(270.f, 200.f)));  // down, away from the wall
+    EXPECT_GT(moved, PlayerManager::kTutorialRewindDistance);
+    EXPECT_EQ(pm.m_uiTut->m_timebackClearCount, 1) << "a rewind that carried it back completes the lesson";
+}
+
 TEST_F(PlayTest, HapticsAtArmingAndRewindEndOnlyWithVibrationOn) {
     for (bool vibrate : {true, false}) {
         SCOPED_TRACE(vibrate ? "vibration on" : "vibration off");

@@ -266,10 +266,10 @@ TEST_F(StageRoutinesTest, GolemsAndMinesAreActivatedAndWokenWithoutWaiting) {
 
     Press(sw);
     for (auto* g : sleeping) EXPECT_TRUE(g->activeSelf()) << g->name();
-    for (GolemManager* g : sw.m_golemMgr) EXPECT_TRUE(g->m_shellFindPlayer);
+    for (GolemManager* g : sw.m_golemMgr) EXPECT_TRUE(g->m_isFollowing) << "the chase started";
     EXPECT_EQ(sw.m_golemMgr[1]->m_monsterType, eMonsterType::Patrol) << "the mode is not changed here";
     EXPECT_TRUE(m.activeSelf());
-    EXPECT_TRUE(sw.m_mineMgr[0]->m_shellReleased);
+    EXPECT_TRUE(sw.m_mineMgr[0]->m_canMove) << "the mine was released";
 }
 
 TEST_F(StageRoutinesTest, GolemsWakeAfterTheDoorList) {
@@ -282,5 +282,5 @@ TEST_F(StageRoutinesTest, GolemsWakeAfterTheDoorList) {
     EXPECT_FALSE(g.activeSelf());
     Step(0.3f);
     EXPECT_TRUE(g.activeSelf());
-    EXPECT_TRUE(sw.m_golemMgr[0]->m_shellFindPlayer);
+    EXPECT_TRUE(sw.m_golemMgr[0]->m_isFollowing);
 }

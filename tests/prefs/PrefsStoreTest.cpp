@@ -360,9 +360,9 @@ const BrokenCase kBrokenCases[] = {
      }},
     {"another program's database",
      [](const std::string& p) { MakeForeignDatabase(p, "CREATE TABLE scores(name TEXT, points INT);"); }},
-    {"our tag, unknown version", [](const std::string& p) {
+    {"our tag, unknown older version", [](const std::string& p) {
          MakeForeignDatabase(p, "CREATE TABLE prefs(name TEXT PRIMARY KEY, kind INT, value);"
-                                "PRAGMA application_id=1398030928; PRAGMA user_version=99;");
+                                "PRAGMA application_id=1398030928; PRAGMA user_version=0;");
      }},
     {"our tag, other table", [](const std::string& p) {
          MakeForeignDatabase(p, "CREATE TABLE prefs(k TEXT PRIMARY KEY, v);"
@@ -449,8 +449,13 @@ TEST_F(PrefsStoreTest, UnopenablePathFailsWithoutTouchingAnything) {
     EXPECT_EQ(siblings, 0u);
 }
 
-TEST_F(PrefsStoreTest, ReadOnlyFileIsRefusedAndKept) {
+TEST_F(PrefsStoreTest, ReadOnlyFileIsReadAndKept) {
     MakeStoreWithData(path_);
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(path_));
+        store.SetInt("CurStage", 7);
+    }
     ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
     if (access(path_.c_str(), W_OK) == 0) {
         chmod(path_.c_str(), 0644);
@@ -458,10 +463,164 @@ TEST_F(PrefsStoreTest, ReadOnlyFileIsRefusedAndKept) {
     }
     const std::string original = ReadBytes(path_);
     PrefsStore store;
-    EXPECT_FALSE(store.Open(path_));
+    engine::log::Capture capture;
+    ASSERT_TRUE(store.Open(path_));
+    EXPECT_FALSE(store.CanSave());
+    EXPECT_EQ(store.GetInt("CurStage"), 7);
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Warning, "saving is unavailable"));
+    store.Close();
     EXPECT_TRUE(AsideFiles().empty());
     EXPECT_TRUE(ReadBytes(path_) == original);
     chmod(path_.c_str(), 0644);
+}
+
+// Root cannot be kept out of a 0444 file, so this opens it read-only on purpose: the same path a
+// read-only file takes for a player.
+TEST_F(PrefsStoreTest, ReadOnlyStorePlaysFromItsProgressAndWarnsOnce) {
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(path_));
+        store.SetInt("CurStage", 5);
+        store.SetInt("RealCurStage", 21);
+    }
+    const std::string original = ReadBytes(path_);
+    PrefsStore store;
+    engine::log::Capture capture;
+    ASSERT_TRUE(store.Open(path_, PrefsStore::Access::ReadOnly));
+    EXPECT_FALSE(store.CanSave());
+    EXPECT_EQ(store.GetInt("CurStage"), 5);
+    EXPECT_EQ(store.GetInt("RealCurStage"), 21);
+    // The run goes on with its progress in memory.
+    store.SetInt("CurStage", 6);
+    store.DeleteKey("RealCurStage");
+    store.SetString("PREF_IDCU", "abc");
+    EXPECT_EQ(store.GetInt("CurStage"), 6);
+    EXPECT_FALSE(store.HasKey("RealCurStage"));
+    ASSERT_EQ(store.All().size(), 2u);
+    EXPECT_EQ(store.All()[0].key, "CurStage");
+    EXPECT_EQ(store.PendingCount(), 3u);
+    EXPECT_FALSE(store.Flush(std::chrono::milliseconds(0)));
+    EXPECT_NE(store.PendingReason().find("read-only"), std::string::npos);
+    size_t warnings = 0;
+    for (const auto& line : capture.Lines())
+        if (line.text.find("saving is unavailable") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1u);
+    store.Close();
+    EXPECT_TRUE(ReadBytes(path_) == original);
+}
+
+// Another process holding the write lock: writes stay pending and readable, nothing waits for
+// the lock, and they land once it is free.
+TEST_F(PrefsStoreTest, LockedStoreKeepsWritesPendingUntilItIsFree) {
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(path_));
+    store.SetInt("CurStage", 3);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    engine::log::Capture capture;
+    store.BeginBatch();
+    store.SetInt("CurStage", 4);
+    store.SetInt("RealCurStage", 4);
+    store.EndBatch();
+    store.SetString("note", "kept");
+    store.Pump();
+    EXPECT_EQ(store.PendingCount(), 3u);
+    EXPECT_EQ(store.GetInt("CurStage"), 4);
+    EXPECT_EQ(store.GetString("note"), "kept");
+    EXPECT_FALSE(store.Flush(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(store.PendingReason().empty());
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Warning, "kept in memory"));
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(store.Flush(std::chrono::milliseconds(0)));
+    EXPECT_EQ(store.PendingCount(), 0u);
+    PrefsStore reader;
+    ASSERT_TRUE(reader.Open(path_));
+    EXPECT_EQ(reader.GetInt("CurStage"), 4);
+    EXPECT_EQ(reader.GetInt("RealCurStage"), 4);
+    EXPECT_EQ(reader.GetString("note"), "kept");
+}
+
+TEST_F(PrefsStoreTest, ABatchCommitsAsOneTransaction) {
+    PrefsStore store, reader;
+    ASSERT_TRUE(store.Open(path_));
+    ASSERT_TRUE(reader.Open(path_));
+    store.SetInt("CurStage", 5);
+    store.SetInt("RealCurStage", 5);
+    store.BeginBatch();
+    store.SetInt("CurStage", 6);
+    store.BeginBatch();  // nested: still one transaction
+    store.SetInt("RealCurStage", 6);
+    store.EndBatch();
+    EXPECT_EQ(reader.GetInt("CurStage"), 5) << "nothing of a batch commits before its end";
+    EXPECT_EQ(store.GetInt("CurStage"), 6);
+    store.EndBatch();
+    EXPECT_EQ(reader.GetInt("CurStage"), 6);
+    EXPECT_EQ(reader.GetInt("RealCurStage"), 6);
+    store.EndBatch();  // unmatched: ignored
+    store.SetInt("CurStage", 7);
+    EXPECT_EQ(reader.GetInt("CurStage"), 7);
+}
+
+TEST_F(PrefsStoreTest, NewerStoreIsRefusedAndLeftUntouched) {
+    MakeForeignDatabase(path_, "CREATE TABLE prefs(name TEXT PRIMARY KEY, kind INT, value, extra);"
+                                       "INSERT INTO prefs VALUES('CurStage', 0, 9, 1);"
+                                       "PRAGMA application_id=1398030928; PRAGMA user_version=2;");
+    const std::string original = ReadBytes(path_);
+    PrefsStore store;
+    engine::log::Capture capture;
+    EXPECT_FALSE(store.Open(path_));
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "newer version"));
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "store version 2"));
+    EXPECT_TRUE(AsideFiles().empty());
+    EXPECT_TRUE(ReadBytes(path_) == original);
+}
+
+TEST_F(PrefsStoreTest, BadRowsAreDroppedWithAWarningAndTheRestKept) {
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(path_));
+        store.SetInt("CurStage", 5);
+        store.SetString("PREF_IDCU", "id");
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA ignore_check_constraints=1;"
+                           "INSERT INTO prefs VALUES('kind nine', 9, 1);"
+                           "INSERT INTO prefs VALUES('int as text', 0, 'twelve');"
+                           "INSERT INTO prefs VALUES('int past 32 bits', 0, 1099511627776);"
+                           "INSERT INTO prefs VALUES('text as int', 2, 4);"
+                           "INSERT INTO prefs VALUES('float as text', 1, 'x');"
+                           "INSERT INTO prefs VALUES(x'41', 0, 1);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    PrefsStore store;
+    engine::log::Capture capture;
+    ASSERT_TRUE(store.Open(path_));
+    EXPECT_TRUE(AsideFiles().empty());
+    for (const char* key : {"kind nine", "int as text", "int past 32 bits", "text as int", "float as text"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(capture.Contains(engine::log::Level::Warning, std::string("\"") + key + "\""));
+        EXPECT_FALSE(store.HasKey(key));
+        EXPECT_EQ(store.GetInt(key, -1), -1);
+    }
+    EXPECT_EQ(store.GetInt("CurStage"), 5);
+    EXPECT_EQ(store.GetString("PREF_IDCU"), "id");
+    EXPECT_EQ(store.All().size(), 2u);
+    store.Close();
+
+    // Dropped for good: the next start is quiet.
+    engine::log::Capture again;
+    PrefsStore reopened;
+    ASSERT_TRUE(reopened.Open(path_));
+    EXPECT_FALSE(again.Contains(engine::log::Level::Warning, "bad row"));
 }
 
 }  // namespace

@@ -98,6 +98,22 @@ TEST(PointerScriptTest, BadScriptsNameTheFileAndTheEvent) {
     EXPECT_FALSE(script.LoadFile(scenetest::DataPath("pointer/absent.json"), errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], scenetest::DataPath("pointer/absent.json") + ": cannot open (no such file)");
+    errors.clear();
+    EXPECT_FALSE(script.LoadFile(scenetest::DataPath("pointer"), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], scenetest::DataPath("pointer") + ": cannot open (a folder, not a file)");
+}
+
+TEST(PointerScriptTest, AScriptBrokenThroughoutReportsItsFirstProblemsAndACount) {
+    engine::Json events = engine::Json::array();
+    for (int i = 0; i < 20000; ++i) events.push_back({{"frame", -1}, {"type", "tap"}});  // three faults each: frame, type, no place
+    std::vector<std::string> errors{"earlier line"};
+    PointerScript script;
+    EXPECT_FALSE(script.LoadJson(engine::Json{{"events", events}}, "p.json", errors));
+    ASSERT_EQ(errors.size(), 1u + 50u + 1u);
+    EXPECT_EQ(errors[0], "earlier line");
+    EXPECT_EQ(errors[1], "p.json: event 0: frame: expected a frame number 0 or more");
+    EXPECT_EQ(errors.back(), "p.json: 59950 more problems not shown");
 }
 
 }  // namespace

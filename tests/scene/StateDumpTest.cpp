@@ -73,10 +73,11 @@ TEST_F(StateDumpTest, ObjectsComponentsAndPrefsAreWrittenByName) {
     ASSERT_TRUE(SceneLoader::LoadJson(world, scenetest::Parse(R"({ "objects": [
         { "name": "Stage", "position": [0.33333, -0.00001, 1], "rotation": [0, 90, 0], "layer": "Bridge",
           "children": [
-            { "name": "Switch", "active": false, "position": [0, 0, 1], "rotation": [0, -0.00001, 0], "tag": "Respawn",
+            { "name": "Switch", "active": false, "position": [0, 0, 1], "rotation": [0, -0.00001, 0], "scale": [2, 1, 1],
+              "tag": "Respawn",
               "components": [ { "type": "TestSwitch", "enabled": false, "m_switchColor": "Red", "m_openTime": 0.1,
                                 "m_openDoorObj": ["/Stage", null], "theOther": "/Other", "m_mask": ["Player"] } ] } ] },
-        { "name": "Other", "layer": 3, "components": [ { "type": "TestSwitch" } ] } ] })"),
+        { "name": "Other", "layer": 3, "components": [ { "type": "TestSwitch" }, { "type": "TestLamp" } ] } ] })"),
                                       "dump.json", errors))
         << scenetest::JoinLines(errors);
     world.Tick(0.5f);
@@ -94,8 +95,13 @@ TEST_F(StateDumpTest, ObjectsComponentsAndPrefsAreWrittenByName) {
 
     const Json* stage = StateDump::FindObject(dump, "/Stage");
     ASSERT_NE(stage, nullptr);
+    std::vector<std::string> keys;
+    for (auto& [k, v] : stage->items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"path", "active", "activeInHierarchy", "position", "rotation", "localPosition",
+                                              "localRotation", "localScale", "layer", "tag", "components"}));
     EXPECT_EQ((*stage)["localPosition"].dump(), "[0.3333,0.0,1.0]");  // -0.00001 rounds to 0, not -0
     EXPECT_EQ((*stage)["rotation"].dump(), "[0.0,90.0,0.0]");
+    EXPECT_EQ((*stage)["localRotation"].dump(), "[0.0,90.0,0.0]");
     EXPECT_EQ((*stage)["layer"], "Bridge");
     EXPECT_EQ((*stage)["components"], Json::array());
 
@@ -105,15 +111,17 @@ TEST_F(StateDumpTest, ObjectsComponentsAndPrefsAreWrittenByName) {
     EXPECT_EQ((*sw)["activeInHierarchy"], false);
     EXPECT_EQ((*sw)["tag"], "Respawn");
     EXPECT_EQ((*sw)["layer"], "Default");
-    // World position: the parent turned 90 degrees about Y carries local +Z to +X.
+    // World pose: the parent turned 90 degrees about Y carries local +Z to +X and turns the child too.
     EXPECT_EQ((*sw)["position"].dump(), "[1.3333,0.0,1.0]");
-    EXPECT_EQ((*sw)["rotation"].dump(), "[0.0,0.0,0.0]");  // 359.99999 is written as 0
-    EXPECT_EQ((*sw)["scale"].dump(), "[1.0,1.0,1.0]");
+    EXPECT_EQ((*sw)["rotation"].dump(), "[0.0,90.0,0.0]");
+    EXPECT_EQ((*sw)["localPosition"].dump(), "[0.0,0.0,1.0]");
+    EXPECT_EQ((*sw)["localRotation"].dump(), "[0.0,0.0,0.0]");  // 359.99999 is written as 0
+    EXPECT_EQ((*sw)["localScale"].dump(), "[2.0,1.0,1.0]");
 
     const Json* comp = StateDump::FindComponent(*sw, "TestSwitch");
     ASSERT_NE(comp, nullptr);
     EXPECT_EQ(comp->dump(),
-              R"({"type":"TestSwitch","enabled":false,"m_switchColor":"Red","m_openTime":0.1,"m_count":0,)"
+              R"({"$type":"TestSwitch","enabled":false,"m_switchColor":"Red","m_openTime":0.1,"m_count":0,)"
               R"("m_isNormal":true,"m_label":"","m_offset":[0.0,0.0,0.0],"m_glow":[1.0,1.0,1.0,1.0],)"
               R"("m_openDoorObj":["/Stage",null],"m_tfTarget":null,"theOther":"/Other","m_mask":["Player"],"m_asset":null})");
 
@@ -121,6 +129,11 @@ TEST_F(StateDumpTest, ObjectsComponentsAndPrefsAreWrittenByName) {
     ASSERT_NE(other, nullptr);
     EXPECT_EQ((*other)["layer"], 3);  // an unnamed layer by number
     EXPECT_EQ(StateDump::FindComponent(*other, "TestSpinner"), nullptr);
+    // A field called "type" keeps its own value and cannot relabel its component.
+    const Json* lamp = StateDump::FindComponent(*other, "TestLamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->dump(), R"({"$type":"TestLamp","enabled":true,"type":"Spot"})");
+    EXPECT_EQ(StateDump::FindComponent(*other, "Spot"), nullptr);
     EXPECT_EQ(StateDump::FindObject(dump, "/Nope"), nullptr);
 }
 

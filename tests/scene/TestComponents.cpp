@@ -40,12 +40,15 @@ void TestSpinner::Update() {
     transform().Translate(engine::Vec3(w.random.Range(-0.1f, 0.1f), 0.f, w.time.deltaTime / 3.f));
 }
 
+void TestLamp::Reflect(engine::TypeBuilder<TestLamp>& t) { t.Field("type", &TestLamp::type); }
+
 void RegisterTestTypes() {
     static bool done = [] {
         auto& r = engine::TypeRegistry::Get();
         r.RegisterEnum<eSwitchColor>({"Blue", "Red", "Yellow", "None"});
         r.Ensure<TestSwitch>();
         r.Ensure<TestSpinner>();
+        r.Ensure<TestLamp>();
         return true;
     }();
     (void)done;

@@ -55,6 +55,14 @@ public:
     void Update() override;
 };
 
+// Declares a field called "type", as the engine's Image and Light do.
+class TestLamp : public engine::Component {
+public:
+    static constexpr const char* kTypeName = "TestLamp";
+    std::string type = "Spot";
+    static void Reflect(engine::TypeBuilder<TestLamp>& t);
+};
+
 // Registers the test types and the enum once; resets the Awake counter.
 void RegisterTestTypes();
 

@@ -20,6 +20,12 @@ std::string DefaultDataDir() {
     return "./stepback-data";
 }
 
+std::string DefaultConfigDir() {
+    if (const char* xdg = NonEmptyEnv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return JoinPath(xdg, "stepback");
+    if (const char* home = NonEmptyEnv("HOME")) return JoinPath(JoinPath(home, ".config"), "stepback");
+    return {};
+}
+
 bool EnsureDirectory(const std::string& dir) {
     if (dir.empty()) return false;
     std::error_code ec;

@@ -8,6 +8,9 @@ namespace engine::platform {
 // A relative XDG_DATA_HOME is ignored, as the XDG rules ask.
 std::string DefaultDataDir();
 
+// $XDG_CONFIG_HOME/stepback, else $HOME/.config/stepback, else empty (no per-user settings).
+std::string DefaultConfigDir();
+
 // Creates the folder with its parents; true if it is a folder afterwards.
 bool EnsureDirectory(const std::string& dir);
 

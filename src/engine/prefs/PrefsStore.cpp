@@ -1,6 +1,7 @@
 #include "engine/prefs/PrefsStore.h"
 
 #include "engine/platform/Log.h"
+#include "engine/prefs/DiskWriteProbe.h"
 
 #include <sqlite3.h>
 
@@ -10,7 +11,9 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <system_error>
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -43,6 +46,25 @@ std::string Quote(std::string_view text) {
     return out;
 }
 
+// Waits for another process's lock: bounded at open and at the last try on quit, never in a frame.
+constexpr int kOpenBusyMs = 1000;
+constexpr auto kRetryEvery = std::chrono::milliseconds(100);
+
+// quick_check lines that only say some rows break the table's rules: those rows are dropped,
+// the rest of the store is fine.
+bool OnlyRowProblems(const std::string& lines) {
+    size_t at = 0;
+    while (at < lines.size()) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        const std::string_view line(lines.data() + at, end - at);
+        if (!line.starts_with("CHECK constraint failed in prefs") && !line.starts_with("NULL value in prefs."))
+            return false;
+        at = end + 1;
+    }
+    return !lines.empty();
+}
+
 // Runs a fixed, parameterless statement and hands back its first column of the first row.
 int QueryOne(sqlite3* db, const char* sql, std::string* text, long long* number) {
     sqlite3_stmt* stmt = nullptr;
@@ -51,6 +73,7 @@ int QueryOne(sqlite3* db, const char* sql, std::string* text, long long* number)
     rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
         if (text) {
+            text->clear();
             const auto* p = sqlite3_column_text(stmt, 0);
             text->assign(p ? reinterpret_cast<const char*>(p) : "", size_t(sqlite3_column_bytes(stmt, 0)));
         }
@@ -61,6 +84,21 @@ int QueryOne(sqlite3* db, const char* sql, std::string* text, long long* number)
     }
     sqlite3_finalize(stmt);
     return rc;
+}
+
+// Every row's first column, one line each.
+int QueryLines(sqlite3* db, const char* sql, std::string& lines) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    lines.clear();
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* p = sqlite3_column_text(stmt, 0);
+        if (!lines.empty()) lines += '\n';
+        lines.append(p ? reinterpret_cast<const char*>(p) : "", size_t(sqlite3_column_bytes(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 // SQLite takes a file of a few bytes for an empty database and would write over it, so
@@ -111,19 +149,34 @@ PrefsStore::PrefsStore() = default;
 PrefsStore::~PrefsStore() { Close(); }
 
 bool PrefsStore::IsOpen() const { return db_ != nullptr; }
+bool PrefsStore::CanSave() const { return db_ != nullptr && !readOnly_; }
 
-bool PrefsStore::Open(const std::string& path) {
+bool PrefsStore::Open(const std::string& path, Access access) {
     Close();
     warnedClosed_ = false;
+    warnedUnsaved_ = false;
+    pending_.clear();
+    pendingReason_.clear();
+    batchDepth_ = 0;
     if (path.empty()) {
         // SQLite would quietly make a temporary file that is gone on close.
         log::Error("prefs: no store path given");
         return false;
     }
 
+    bool readOnly = access == Access::ReadOnly;
+    if (!readOnly && path != ":memory:" && Exists(path) && ::access(path.c_str(), W_OK) != 0 &&
+        ::access(path.c_str(), R_OK) == 0)
+        readOnly = true;
+
+    prefs_probe::InstallFromEnvironment();
     std::string reason;
-    OpenResult result = TryOpen(path, reason);
-    if (result == OpenResult::Broken) {
+    OpenResult result = TryOpen(path, readOnly, reason);
+    if (result == OpenResult::Failed && !readOnly && reason == "the file is read-only") {
+        readOnly = true;
+        result = TryOpen(path, readOnly, reason);
+    }
+    if (result == OpenResult::Broken && !readOnly) {
         const std::string aside = MoveAside(path);
         if (aside.empty()) {
             log::Error("prefs: " + path + " is unreadable (" + reason + ") and could not be moved aside");
@@ -131,23 +184,34 @@ bool PrefsStore::Open(const std::string& path) {
         }
         log::Warning("prefs: " + path + " is not a readable preference store (" + reason + "); moved it to " +
                      aside + " and started a fresh store");
-        result = TryOpen(path, reason);
+        result = TryOpen(path, readOnly, reason);
+    }
+    if (result == OpenResult::Newer) {
+        log::Error("prefs: " + path + " was written by a newer version of the game (" + reason +
+                   "); it is left untouched and progress of this run will not be kept");
+        return false;
     }
     if (result != OpenResult::Ok) {
         log::Error("prefs: cannot open " + path + ": " + reason);
         return false;
     }
+    path_ = path;
+    readOnly_ = readOnly;
+    if (readOnly_)
+        log::Warning("prefs: " + path + " is read-only; playing from the progress it holds, saving is unavailable");
     return true;
 }
 
-PrefsStore::OpenResult PrefsStore::TryOpen(const std::string& path, std::string& reason) {
+PrefsStore::OpenResult PrefsStore::TryOpen(const std::string& path, bool readOnly, std::string& reason) {
     if (path != ":memory:" && LacksSqliteHeader(path)) {
         reason = "not an SQLite file";
         return OpenResult::Broken;
     }
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK && sqlite3_db_readonly(db_, "main") == 1) {
-        // SQLite falls back to read-only silently; a store that drops every write is no store.
+    path_ = path;
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc == SQLITE_OK && !readOnly && sqlite3_db_readonly(db_, "main") == 1) {
+        // SQLite falls back to read-only silently; the caller reopens it for reading on purpose.
         reason = "the file is read-only";
         rc = SQLITE_READONLY;
     } else if (rc != SQLITE_OK) {
@@ -161,7 +225,8 @@ PrefsStore::OpenResult PrefsStore::TryOpen(const std::string& path, std::string&
     // Until the file is known to be ours, closing must not checkpoint a WAL into it:
     // a broken file goes aside with its bytes as they were.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(db_, 2000);  // another process of ours may hold the write lock briefly
+    sqlite3_busy_timeout(db_, kOpenBusyMs);  // start-up may wait briefly for another process of ours
+    readOnly_ = readOnly;
 
     const OpenResult result = CreateOrCheckSchema(reason);
     if (result != OpenResult::Ok) {
@@ -170,7 +235,9 @@ PrefsStore::OpenResult PrefsStore::TryOpen(const std::string& path, std::string&
         db_ = nullptr;
         return result;
     }
+    if (!readOnly) DropBadRows();
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_busy_timeout(db_, 0);  // from here on a locked file never holds up a frame
     return OpenResult::Ok;
 }
 
@@ -182,10 +249,11 @@ PrefsStore::OpenResult PrefsStore::CreateOrCheckSchema(std::string& reason) {
 
     // Read-only checks first: nothing may be written to a file that turns out not to be ours.
     // quick_check reads every page, which is what finds a truncated file; the store is small.
+    // Rows that only break the table's rules are dropped later, one by one.
     std::string check;
-    int rc = QueryOne(db_, "PRAGMA quick_check(1)", &check, nullptr);
+    int rc = QueryLines(db_, "PRAGMA quick_check(100)", check);
     if (rc != SQLITE_OK) return fail(rc);
-    if (check != "ok") {
+    if (check != "ok" && !OnlyRowProblems(check)) {
         for (char& c : check) if (c == '\n') c = ' ';
         reason = "integrity check: " + check;
         return OpenResult::Broken;
@@ -199,12 +267,24 @@ PrefsStore::OpenResult PrefsStore::CreateOrCheckSchema(std::string& reason) {
         reason = "a database of another program";
         return OpenResult::Broken;
     }
+    if (!empty && version > kSchemaVersion) {
+        // A later release may have reshaped the file; moving it aside would lose the player's
+        // progress once they update again.
+        reason = "store version " + std::to_string(version) + ", this build reads version " +
+                 std::to_string(kSchemaVersion);
+        return OpenResult::Newer;
+    }
     if (!empty && version != kSchemaVersion) {
         reason = "unknown store version " + std::to_string(version);
         return OpenResult::Broken;
     }
+    if (empty && readOnly_) {
+        reason = "the file is read-only and holds no store";
+        return OpenResult::Failed;
+    }
     // Tagged as ours, but the table must also be the one our statements expect.
     if (!empty && !PrepareStatements(reason)) return OpenResult::Broken;
+    if (readOnly_) return OpenResult::Ok;
 
     // WAL: a commit is one append to the log instead of a journal plus an in-place rewrite.
     // synchronous=NORMAL: the append reaches the OS before the commit returns, so a killed or
@@ -239,13 +319,47 @@ PrefsStore::OpenResult PrefsStore::CreateOrCheckSchema(std::string& reason) {
     return OpenResult::Ok;
 }
 
+// A row is good when its value has the type its kind says (and an int fits 32 bits).
+#define STEPBACK_PREFS_GOOD_ROW                                                                          \
+    "typeof(name) = 'text' AND ((kind = 0 AND typeof(value) = 'integer' AND value BETWEEN -2147483648 AND " \
+    "2147483647) OR (kind = 1 AND typeof(value) IN ('real', 'integer', 'null')) OR (kind = 2 AND "         \
+    "typeof(value) IN ('text', 'blob')))"
+
+void PrefsStore::DropBadRows() {
+    static const char* const kFind =
+        "SELECT name, kind, quote(value) FROM prefs WHERE NOT coalesce(" STEPBACK_PREFS_GOOD_ROW ", 0)";
+    sqlite3_stmt* find = nullptr;
+    sqlite3_stmt* drop = nullptr;
+    if (sqlite3_prepare_v2(db_, kFind, -1, &find, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE name IS ?1", -1, &drop, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(find);
+        return;
+    }
+    while (sqlite3_step(find) == SQLITE_ROW) {
+        const auto* name = static_cast<const char*>(sqlite3_column_blob(find, 0));
+        const std::string key(name ? name : "", size_t(sqlite3_column_bytes(find, 0)));
+        const auto* value = sqlite3_column_text(find, 2);
+        const std::string shown = value ? std::string(reinterpret_cast<const char*>(value)).substr(0, 80) : "NULL";
+        sqlite3_bind_value(drop, 1, sqlite3_column_value(find, 0));
+        const int rc = sqlite3_step(drop);
+        sqlite3_reset(drop);
+        log::Warning("prefs: " + path_ + ": " + (rc == SQLITE_DONE ? "dropped" : "ignoring") +
+                     " a bad row " + Quote(key) + " (kind " +
+                     (sqlite3_column_type(find, 1) == SQLITE_NULL ? std::string("NULL")
+                                                                  : std::to_string(sqlite3_column_int64(find, 1))) +
+                     ", value " + shown + "); the rest of the store is kept");
+    }
+    sqlite3_finalize(find);
+    sqlite3_finalize(drop);
+}
+
 bool PrefsStore::PrepareStatements(std::string& reason) {
     struct { sqlite3_stmt** stmt; const char* sql; } const statements[] = {
-        {&get_, "SELECT kind, value FROM prefs WHERE name = ?1"},
+        {&get_, "SELECT kind, value FROM prefs WHERE name = ?1 AND " STEPBACK_PREFS_GOOD_ROW},
         {&put_, "INSERT OR REPLACE INTO prefs(name, kind, value) VALUES(?1, ?2, ?3)"},
         {&delete_, "DELETE FROM prefs WHERE name = ?1"},
         {&deleteAll_, "DELETE FROM prefs"},
-        {&all_, "SELECT name, kind, value FROM prefs ORDER BY name"},
+        {&all_, "SELECT name, kind, value FROM prefs WHERE " STEPBACK_PREFS_GOOD_ROW " ORDER BY name"},
     };
     for (const auto& s : statements) {
         if (sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr) != SQLITE_OK) {
@@ -265,9 +379,16 @@ void PrefsStore::FinalizeStatements() {
 
 void PrefsStore::Close() {
     if (!db_) return;
+    batchDepth_ = 0;
+    if (!pending_.empty() && !readOnly_ && !Flush(std::chrono::milliseconds(200)))
+        log::Error("prefs: " + std::to_string(pending_.size()) + " change(s) could not be saved to " + path_ +
+                   ": " + pendingReason_);
+    pending_.clear();
+    pendingReason_.clear();
     FinalizeStatements();
     sqlite3_close(db_);  // the last connection checkpoints and removes the WAL
     db_ = nullptr;
+    readOnly_ = false;
 }
 
 bool PrefsStore::BindKey(sqlite3_stmt* stmt, std::string_view key) const {
@@ -275,16 +396,24 @@ bool PrefsStore::BindKey(sqlite3_stmt* stmt, std::string_view key) const {
     return sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
 }
 
+const PrefsStore::Op* PrefsStore::PendingFor(std::string_view key) const {
+    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it)
+        if (it->kind == Op::Kind::DeleteAll || it->entry.key == key) return &*it;
+    return nullptr;
+}
+
 int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
+    if (const Op* op = PendingFor(key))
+        return op->kind == Op::Kind::Put && op->entry.type == Entry::Type::Int ? op->entry.i : defaultValue;
     if (!db_ || !BindKey(get_, key)) return defaultValue;
     StatementReset reset{get_};
     if (sqlite3_step(get_) != SQLITE_ROW || sqlite3_column_int(get_, 0) != kInt) return defaultValue;
-    const sqlite3_int64 v = sqlite3_column_int64(get_, 1);
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return defaultValue;
-    return int(v);
+    return int(sqlite3_column_int64(get_, 1));  // the row check keeps it within 32 bits
 }
 
 float PrefsStore::GetFloat(std::string_view key, float defaultValue) const {
+    if (const Op* op = PendingFor(key))
+        return op->kind == Op::Kind::Put && op->entry.type == Entry::Type::Float ? op->entry.f : defaultValue;
     if (!db_ || !BindKey(get_, key)) return defaultValue;
     StatementReset reset{get_};
     if (sqlite3_step(get_) != SQLITE_ROW || sqlite3_column_int(get_, 0) != kFloat) return defaultValue;
@@ -294,6 +423,9 @@ float PrefsStore::GetFloat(std::string_view key, float defaultValue) const {
 }
 
 std::string PrefsStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    if (const Op* op = PendingFor(key))
+        return op->kind == Op::Kind::Put && op->entry.type == Entry::Type::String ? op->entry.s
+                                                                                   : std::string(defaultValue);
     if (!db_ || !BindKey(get_, key)) return std::string(defaultValue);
     StatementReset reset{get_};
     if (sqlite3_step(get_) != SQLITE_ROW || sqlite3_column_int(get_, 0) != kString) return std::string(defaultValue);
@@ -302,6 +434,7 @@ std::string PrefsStore::GetString(std::string_view key, std::string_view default
 }
 
 bool PrefsStore::HasKey(std::string_view key) const {
+    if (const Op* op = PendingFor(key)) return op->kind == Op::Kind::Put;
     if (!db_ || !BindKey(get_, key)) return false;
     StatementReset reset{get_};
     return sqlite3_step(get_) == SQLITE_ROW;
@@ -316,52 +449,136 @@ bool PrefsStore::CanWrite(std::string_view key) const {
     return false;
 }
 
-void PrefsStore::Run(sqlite3_stmt* stmt, std::string_view what, std::string_view key) {
-    StatementReset reset{stmt};
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE)
-        log::Error("prefs: " + std::string(what) + " " + Quote(key) + " failed: " + sqlite3_errmsg(db_));
+void PrefsStore::Queue(Op op) {
+    if (op.kind == Op::Kind::DeleteAll) {
+        pending_.clear();
+    } else {
+        // A later write of a key replaces the earlier one; all pending writes commit together,
+        // so no batch is ever split by this.
+        for (auto it = pending_.begin(); it != pending_.end();)
+            it = it->kind != Op::Kind::DeleteAll && it->entry.key == op.entry.key ? pending_.erase(it) : it + 1;
+    }
+    pending_.push_back(std::move(op));
+    if (batchDepth_ == 0) TryCommit();
 }
 
 void PrefsStore::SetInt(std::string_view key, int value) {
-    if (!CanWrite(key) || !BindKey(put_, key)) return;
-    sqlite3_bind_int(put_, 2, kInt);
-    sqlite3_bind_int64(put_, 3, value);
-    Run(put_, "write", key);
+    if (!CanWrite(key)) return;
+    Op op{Op::Kind::Put, {std::string(key), Entry::Type::Int, value, 0.f, {}}};
+    Queue(std::move(op));
 }
 
 void PrefsStore::SetFloat(std::string_view key, float value) {
-    if (!CanWrite(key) || !BindKey(put_, key)) return;
-    sqlite3_bind_int(put_, 2, kFloat);
-    if (std::isnan(value))
-        sqlite3_bind_null(put_, 3);
-    else
-        sqlite3_bind_double(put_, 3, double(value));  // exact: every float is a double
-    Run(put_, "write", key);
+    if (!CanWrite(key)) return;
+    Op op{Op::Kind::Put, {std::string(key), Entry::Type::Float, 0, value, {}}};
+    Queue(std::move(op));
 }
 
 void PrefsStore::SetString(std::string_view key, std::string_view value) {
-    if (!CanWrite(key) || !BindKey(put_, key)) return;
-    sqlite3_bind_int(put_, 2, kString);
-    sqlite3_bind_text64(put_, 3, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    Run(put_, "write", key);
+    if (!CanWrite(key)) return;
+    Op op{Op::Kind::Put, {std::string(key), Entry::Type::String, 0, 0.f, std::string(value)}};
+    Queue(std::move(op));
 }
 
 void PrefsStore::DeleteKey(std::string_view key) {
-    if (!CanWrite(key) || !BindKey(delete_, key)) return;
-    Run(delete_, "delete", key);
+    if (!CanWrite(key)) return;
+    Op op{Op::Kind::Delete, {std::string(key), Entry::Type::Int, 0, 0.f, {}}};
+    Queue(std::move(op));
 }
 
 void PrefsStore::DeleteAll() {
     if (!CanWrite("*")) return;
-    Run(deleteAll_, "delete", "*");
+    Queue(Op{Op::Kind::DeleteAll, {}});
+}
+
+void PrefsStore::BeginBatch() { ++batchDepth_; }
+
+void PrefsStore::EndBatch() {
+    if (batchDepth_ == 0) return;
+    if (--batchDepth_ == 0) TryCommit();
+}
+
+void PrefsStore::Pump() {
+    if (pending_.empty() || batchDepth_ > 0 || readOnly_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextRetry_) return;
+    TryCommit();
+}
+
+bool PrefsStore::Flush(std::chrono::milliseconds budget) {
+    if (!db_ || pending_.empty()) return pending_.empty();
+    batchDepth_ = 0;
+    sqlite3_busy_timeout(db_, int(std::max<long long>(0, budget.count())));
+    TryCommit();
+    sqlite3_busy_timeout(db_, 0);
+    return pending_.empty();
+}
+
+bool PrefsStore::TryCommit() {
+    if (pending_.empty()) return true;
+    if (!db_) return false;
+    if (readOnly_) {
+        pendingReason_ = "the store file is read-only";
+        return false;
+    }
+    auto fail = [&](const std::string& what) {
+        if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        const std::string reason = what + ": " + sqlite3_errmsg(db_);
+        if (reason != pendingReason_) {
+            log::Warning("prefs: " + std::to_string(pending_.size()) + " change(s) kept in memory, " + reason +
+                         "; retrying");
+            pendingReason_ = reason;
+        }
+        nextRetry_ = std::chrono::steady_clock::now() + kRetryEvery;
+        return false;
+    };
+    // IMMEDIATE takes the write lock up front, so a busy file fails here and not halfway.
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("cannot start a write");
+    for (const Op& op : pending_) {
+        sqlite3_stmt* stmt = op.kind == Op::Kind::Put ? put_ : op.kind == Op::Kind::Delete ? delete_ : deleteAll_;
+        StatementReset reset{stmt};
+        if (op.kind != Op::Kind::DeleteAll && !BindKey(stmt, op.entry.key)) return fail("cannot bind a key");
+        if (op.kind == Op::Kind::Put) {
+            switch (op.entry.type) {
+                case Entry::Type::Int:
+                    sqlite3_bind_int(stmt, 2, kInt);
+                    sqlite3_bind_int64(stmt, 3, op.entry.i);
+                    break;
+                case Entry::Type::Float:
+                    sqlite3_bind_int(stmt, 2, kFloat);
+                    if (std::isnan(op.entry.f)) sqlite3_bind_null(stmt, 3);
+                    else sqlite3_bind_double(stmt, 3, double(op.entry.f));  // exact: every float is a double
+                    break;
+                case Entry::Type::String:
+                    sqlite3_bind_int(stmt, 2, kString);
+                    sqlite3_bind_text64(stmt, 3, op.entry.s.data(), op.entry.s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                    break;
+            }
+        }
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            return fail(std::string(op.kind == Op::Kind::Put ? "write " : "delete ") + Quote(op.entry.key) + " failed");
+    }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("commit failed");
+    if (prefs_probe::TraceCommits()) {
+        std::string line = "prefs-trace: commit after disk write " + std::to_string(prefs_probe::DiskWrites()) + ":";
+        for (const Op& op : pending_)
+            if (op.kind == Op::Kind::Put && op.entry.type == Entry::Type::Int)
+                line += " " + op.entry.key + "=" + std::to_string(op.entry.i);
+        line += "\n";
+        (void)!::write(2, line.data(), line.size());  // unbuffered: a kill right after loses nothing said
+    }
+    if (!pendingReason_.empty()) log::Info("prefs: pending changes saved");
+    pending_.clear();
+    pendingReason_.clear();
+    return true;
 }
 
 void PrefsStore::Save() {
-    if (!db_) return;
+    if (!db_ || readOnly_) return;
     // A checkpoint syncs the log, then the store file: everything committed is on disk.
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    if (rc != SQLITE_OK) log::Warning(std::string("prefs: checkpoint failed: ") + sqlite3_errmsg(db_));
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
+        log::Warning(std::string("prefs: checkpoint failed: ") + sqlite3_errmsg(db_));
 }
 
 std::vector<PrefsStore::Entry> PrefsStore::All() const {
@@ -393,6 +610,18 @@ std::vector<PrefsStore::Entry> PrefsStore::All() const {
         entries.push_back(std::move(e));
     }
     if (rc != SQLITE_DONE) log::Error(std::string("prefs: listing keys failed: ") + sqlite3_errmsg(db_));
+    if (pending_.empty()) return entries;
+
+    // Writes not yet committed are part of what the store holds.
+    std::map<std::string, Entry> merged;
+    for (Entry& e : entries) merged.emplace(e.key, std::move(e));
+    for (const Op& op : pending_) {
+        if (op.kind == Op::Kind::DeleteAll) merged.clear();
+        else if (op.kind == Op::Kind::Delete) merged.erase(op.entry.key);
+        else merged[op.entry.key] = op.entry;
+    }
+    entries.clear();
+    for (auto& [key, e] : merged) entries.push_back(std::move(e));
     return entries;
 }
 

@@ -6,11 +6,17 @@
 //   exactly as for an absent key (no int/float conversion, no text parsing).
 // - Keys are arbitrary bytes: the empty key, quotes, UTF-8 and embedded NULs are all
 //   distinct, valid keys.
-// - Every completed Set/Delete is committed before it returns and survives the process
+// - No call ever waits on the file. A write is committed at once when the file is free;
+//   when another process holds the write lock, the disk is full or the file is read-only,
+//   it stays pending in memory (reads see it), is retried by later writes and Pump(), and
+//   Flush() makes one last bounded try at quit. Once committed, a write survives the process
 //   being killed right after.
+// - Writes between BeginBatch() and EndBatch() commit together in one transaction, or not at all.
 // - A closed store (never opened, or Open failed) reads every key as its default and
 //   drops writes with a logged error.
 // Use from one thread.
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,15 +33,23 @@ public:
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 
+    enum class Access { ReadWrite, ReadOnly };
+
     // Opens or creates the store file. A file that is not a readable store of ours
     // (garbage, truncated, foreign schema) is renamed aside to "<path>.broken-<YYYYmmdd-HHMMSS>",
-    // never deleted, a warning is logged and a fresh store is started.
+    // never deleted, a warning is logged and a fresh store is started. Rows that break the
+    // table's rules are dropped one by one with a warning; the rest is kept.
+    // A read-only file is opened for reading: progress is kept in memory for the run and
+    // saving is reported as unavailable, once. A store written by a newer version is refused
+    // (left untouched) and Open returns false.
     // ":memory:" gives a store that lives only as long as this object.
-    // Returns false only when no writable store could be opened (missing folder, a folder
-    // in the way, read-only file, empty path); the store then stays closed.
-    bool Open(const std::string& path);
-    void Close();
+    // Returns false when no store could be opened (missing folder, a folder in the way,
+    // empty path, newer version); the store then stays closed.
+    bool Open(const std::string& path, Access access = Access::ReadWrite);
+    void Close();  // makes a last short try at pending writes first (see Flush)
     bool IsOpen() const;
+    // False when the file is open for reading only: writes stay in memory for this run.
+    bool CanSave() const;
 
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0.f) const;
@@ -46,8 +60,21 @@ public:
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
-    // Writes are durable against a process crash as soon as they return; Save also pushes
-    // them to stable storage (against power loss). Call it on pause and quit.
+
+    // Writes that belong together (a stage advance, a first-run set-up): nothing between
+    // BeginBatch and the matching EndBatch is committed on its own. Batches nest.
+    void BeginBatch();
+    void EndBatch();
+
+    // Retries pending writes without waiting; call once a frame. Cheap when nothing is pending.
+    void Pump();
+    // Tries pending writes, waiting at most `budget` for a lock. Returns true when nothing is
+    // left pending.
+    bool Flush(std::chrono::milliseconds budget);
+    std::size_t PendingCount() const { return pending_.size(); }
+    // Why the pending writes could not be committed (empty when nothing is pending).
+    const std::string& PendingReason() const { return pendingReason_; }
+    // Pushes committed writes to stable storage (against power loss). Call it on pause and quit.
     void Save();
 
     struct Entry {
@@ -61,14 +88,21 @@ public:
     std::vector<Entry> All() const;
 
 private:
-    enum class OpenResult { Ok, Broken, Failed };
-    OpenResult TryOpen(const std::string& path, std::string& reason);
+    enum class OpenResult { Ok, Broken, Failed, Newer };
+    struct Op {
+        enum class Kind { Put, Delete, DeleteAll } kind;
+        Entry entry;  // key, and the value of a Put
+    };
+    OpenResult TryOpen(const std::string& path, bool readOnly, std::string& reason);
     OpenResult CreateOrCheckSchema(std::string& reason);
     bool PrepareStatements(std::string& reason);
+    void DropBadRows();
     void FinalizeStatements();
     bool CanWrite(std::string_view key) const;
     bool BindKey(sqlite3_stmt* stmt, std::string_view key) const;
-    void Run(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
+    void Queue(Op op);
+    const Op* PendingFor(std::string_view key) const;
+    bool TryCommit();
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* get_ = nullptr;
@@ -76,7 +110,14 @@ private:
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
     sqlite3_stmt* all_ = nullptr;
+    std::string path_;
+    bool readOnly_ = false;
     mutable bool warnedClosed_ = false;
+    bool warnedUnsaved_ = false;
+    int batchDepth_ = 0;
+    std::vector<Op> pending_;
+    std::string pendingReason_;
+    std::chrono::steady_clock::time_point nextRetry_{};
 };
 
 }  // namespace engine

@@ -35,8 +35,17 @@ bool JsonFile::Parse(const std::string& text, const std::string& fileName, Json&
 
 bool JsonFile::Read(const std::string& path, Json& out, std::string& error) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status)) {
+        error = path + ": cannot open (a folder, not a file)";
+        return false;
+    }
+    if (!std::filesystem::exists(status)) {
         error = path + ": cannot open (no such file)";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = path + ": cannot open (not a regular file)";
         return false;
     }
     std::ifstream in(path, std::ios::binary);

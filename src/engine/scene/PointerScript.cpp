@@ -34,7 +34,16 @@ bool PointerScript::LoadJson(const Json& script, const std::string& fileName, st
 
     std::vector<Event> events;
     std::uint64_t previousFrame = 0;
+    // A script broken throughout reports its first problems and a count, not a line per fault.
+    constexpr std::size_t kMaxReported = 50;
+    std::size_t notShown = 0;
+    auto cap = [&] {
+        if (errors.size() - before <= kMaxReported) return;
+        notShown += errors.size() - before - kMaxReported;
+        errors.resize(before + kMaxReported);
+    };
     for (std::size_t i = 0; i < list->size(); ++i) {
+        cap();
         const Json& e = (*list)[i];
         const std::string where = fileName + ": event " + std::to_string(i) + ": ";
         const std::size_t errorsAtEvent = errors.size();
@@ -97,6 +106,8 @@ bool PointerScript::LoadJson(const Json& script, const std::string& fileName, st
         previousFrame = ev.frame;
         events.push_back(ev);
     }
+    cap();
+    if (notShown > 0) errors.push_back(fileName + ": " + std::to_string(notShown) + " more problems not shown");
     if (errors.size() != before) return false;
     events_ = std::move(events);
     return true;

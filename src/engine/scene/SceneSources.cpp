@@ -17,6 +17,20 @@ std::string CanonicalKey(const std::string& path) {
     return p.generic_string();
 }
 
+// Prefab references stay inside the assets folder: the folder above the top file's own folder
+// (assets/scenes/Game.json -> assets/), so a data file can never make the game read elsewhere.
+std::string AssetsRoot(const std::string& topFile) {
+    std::error_code ec;
+    fs::path p = fs::absolute(topFile, ec).lexically_normal().parent_path().parent_path();
+    fs::path canonical = fs::weakly_canonical(p, ec);
+    return (ec ? p : canonical).generic_string();
+}
+
+bool Inside(const std::string& root, const std::string& canonicalFile) {
+    const fs::path rel = fs::path(canonicalFile).lexically_relative(root);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
 std::string ChildPath(const std::string& parentPath, const Json& node) {
     if (auto it = node.find("name"); it != node.end() && it->is_string())
         return parentPath + "/" + it->get<std::string>();
@@ -31,6 +45,7 @@ struct SceneSources::Walk {
     std::vector<std::string> keys;   // prefab files being walked, outermost first
     std::vector<std::string> paths;  // the same, as written
     std::size_t errorsBefore;
+    std::string root;  // the assets folder every reference must stay in
 };
 
 std::string SceneSources::Resolve(const std::string& includingFile, const std::string& ref) {
@@ -46,7 +61,7 @@ const Json* SceneSources::Find(const std::string& path) const {
 }
 
 bool SceneSources::AddScene(const Json& scene, const std::string& file, std::vector<std::string>& errors) {
-    Walk w{errors, {}, {}, errors.size()};
+    Walk w{errors, {}, {}, errors.size(), AssetsRoot(file)};
     if (scene.is_object())
         if (auto it = scene.find("objects"); it != scene.end() && it->is_array())
             for (const Json& node : *it) WalkNode(node, file, "", w, 0);
@@ -54,7 +69,7 @@ bool SceneSources::AddScene(const Json& scene, const std::string& file, std::vec
 }
 
 bool SceneSources::AddPrefab(const std::string& file, std::vector<std::string>& errors) {
-    Walk w{errors, {}, {}, errors.size()};
+    Walk w{errors, {}, {}, errors.size(), AssetsRoot(file)};
     LoadPrefab("", file, "", w);
     return errors.size() == w.errorsBefore;
 }
@@ -82,6 +97,10 @@ void SceneSources::LoadPrefab(const std::string& includingFile, const std::strin
     std::string where = includingFile.empty() ? std::string() : includingFile + ": " + objectPath + ": ";
     where += "prefab \"" + ref + "\": ";
 
+    if (!includingFile.empty() && !Inside(w.root, key)) {
+        w.errors.push_back(where + "resolves outside the assets folder " + w.root);
+        return;
+    }
     if (std::find(w.keys.begin(), w.keys.end(), key) != w.keys.end()) {
         std::string chain;
         auto start = std::find(w.keys.begin(), w.keys.end(), key) - w.keys.begin();

@@ -19,6 +19,7 @@ public:
 
     // Reads every prefab named by the objects of a scene file (`file` is the scene's path, used
     // for messages and as the base of relative prefab paths). False when any could not be read.
+    // References must stay inside the assets folder, the folder above the scene file's folder.
     bool AddScene(const Json& scene, const std::string& file, std::vector<std::string>& errors);
     // Reads a prefab file and every prefab it names.
     bool AddPrefab(const std::string& file, std::vector<std::string>& errors);

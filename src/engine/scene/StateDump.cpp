@@ -1,7 +1,9 @@
 #include "engine/scene/StateDump.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"
@@ -58,9 +60,10 @@ Json Object(const GameObject& o) {
     j["active"] = o.activeSelf();
     j["activeInHierarchy"] = o.activeInHierarchy();
     j["position"] = Vec(t.position());
+    j["rotation"] = Euler(t.rotation());
     j["localPosition"] = Vec(t.localPosition());
-    j["rotation"] = Euler(t.localRotation());
-    j["scale"] = Vec(t.localScale());
+    j["localRotation"] = Euler(t.localRotation());
+    j["localScale"] = Vec(t.localScale());
     j["layer"] = Layer(o.layer());
     j["tag"] = o.tag();
     Json comps = Json::array();
@@ -68,7 +71,8 @@ Json Object(const GameObject& o) {
     o.GetComponents<Component>(live);
     for (Component* c : live) {
         Json cj = Json::object();
-        cj["type"] = c->type().name;
+        // "$" cannot start a declared field name, so a field called "type" cannot hide this.
+        cj[StateDump::kTypeKey] = c->type().name;
         cj["enabled"] = c->enabled();
         for (const FieldInfo& f : c->type().fields) {
             if (!f.save) continue;
@@ -117,15 +121,25 @@ std::string StateDump::ToText(const Json& dump) {
 
 bool StateDump::WriteFile(World& world, const std::string& path, std::string& error) {
     std::string text = ToText(Dump(world));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // Written beside the target and renamed over it: a failed write never leaves half a dump.
+    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) {
         error = path + ": cannot open for writing";
         return false;
     }
     out.write(text.data(), std::streamsize(text.size()));
     out.close();
+    std::error_code ec;
     if (!out) {
+        std::filesystem::remove(temp, ec);
         error = path + ": write failed";
+        return false;
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        error = path + ": cannot replace: " + ec.message();
         return false;
     }
     return true;
@@ -145,7 +159,7 @@ const Json* StateDump::FindComponent(const Json& object, std::string_view type) 
     auto comps = object.find("components");
     if (comps == object.end() || !comps->is_array()) return nullptr;
     for (const Json& c : *comps) {
-        auto t = c.find("type");
+        auto t = c.find(kTypeKey);
         if (t != c.end() && t->is_string() && t->get_ref<const std::string&>() == type) return &c;
     }
     return nullptr;

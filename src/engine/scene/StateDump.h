@@ -2,9 +2,10 @@
 // A snapshot of a world as JSON, for tests, replays and debugging:
 //   { "frame": 120, "time": 2.4, "prefs": { "CurStage": 3, ... },
 //     "objects": [ { "path": "/Stage01/Door", "active": true, "activeInHierarchy": true,
-//                    "position": [...] (world), "localPosition": [...], "rotation": [...] (local
-//                    Euler degrees), "scale": [...] (local), "layer": "Obstacle", "tag": "Untagged",
-//                    "components": [ { "type": "ObstacleManager", "enabled": true, <fields> } ] } ] }
+//                    "position": [...], "rotation": [...] (world; Euler degrees),
+//                    "localPosition": [...], "localRotation": [...], "localScale": [...] (in the
+//                    parent's space), "layer": "Obstacle", "tag": "Untagged",
+//                    "components": [ { "$type": "ObstacleManager", "enabled": true, <fields> } ] } ] }
 // Objects come in the stable depth-first scene order; fields are written through the same
 // registry that scene files are read through. Every number that is not a whole number is rounded
 // to 4 decimals (-0 is written as 0) so two identical runs give byte-identical dumps.
@@ -19,6 +20,9 @@ class World;
 
 class StateDump {
 public:
+    // The key of a dumped component's type name; always its first key.
+    static constexpr const char* kTypeKey = "$type";
+
     static Json Dump(World& world);
     // Two-space indented, one trailing newline; texts that are not UTF-8 are written with U+FFFD.
     static std::string ToText(const Json& dump);

@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiParticles.h"
 
 namespace engine {
 
@@ -36,6 +37,7 @@ void RegisterUiTypes() {
     r.Ensure<Image>();
     r.Ensure<RawImage>();
     r.Ensure<Text>();
+    r.Ensure<UiParticles>();
     r.Ensure<Selectable>();
     r.Ensure<Button>();
     r.Ensure<Slider>();

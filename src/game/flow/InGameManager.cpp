@@ -26,6 +26,7 @@
 #include "player/Joystick.h"
 #include "player/PlayerManager.h"
 #include "presentation/Ui_FirstStartPanel.h"
+#include "services/FacebookManager.h"
 
 using engine::GameObject;
 
@@ -41,6 +42,9 @@ constexpr int kChapterLength = 25;
 constexpr int kNotificationStage = 4;
 constexpr int kInterstitialStage = 5;
 
+// The displayed number stops growing here: far beyond any real play, and its +1 never overflows.
+constexpr int kMaxShownStage = 999999999;
+
 const engine::Vec3 kSkipButtonParked{186.f, -470.f, 0.f};
 const engine::Vec2 kSkipButtonShown{-160.f, -471.f};
 
@@ -49,6 +53,46 @@ bool HasStartTagBelow(const engine::Transform& t) {
     for (const engine::Transform* c : t.children())
         if (HasStartTagBelow(*c)) return true;
     return false;
+}
+
+std::string Quoted(std::string_view a_text) { return "\"" + std::string(a_text) + "\""; }
+
+struct StoredProgress {
+    bool returning;  // progress exists: not a first run
+    int slot;
+    int shown;
+};
+
+// Reads the progress keys and repairs values no run of the game writes (an edited or damaged
+// store), saying which key held what. Repairs are written back by the caller's next save.
+StoredProgress ReadProgress(int a_stageCount) {
+    StoredProgress p{};
+    p.slot = GamePrefs::GetInt(PrefKeys::CurStage);
+    p.shown = GamePrefs::GetInt(PrefKeys::RealCurStage);
+    p.returning = GamePrefs::GetInt(PrefKeys::IsItFirstTime) != 0;
+    const bool slotValid = p.slot >= 1 && p.slot <= a_stageCount;
+    if (!p.returning) {
+        if (!GamePrefs::HasKey(PrefKeys::CurStage) || !slotValid) return p;
+        // A lost first-run flag must not throw away the progress stored next to it.
+        engine::log::Warning("stored " + Quoted(PrefKeys::IsItFirstTime) + " is 0 but " +
+                             Quoted(PrefKeys::CurStage) + " holds " + std::to_string(p.slot) +
+                             "; keeping the stored progress");
+        GamePrefs::SetInt(PrefKeys::IsItFirstTime, 1);
+        p.returning = true;
+    }
+    if (!slotValid) {
+        engine::log::Warning("stored " + Quoted(PrefKeys::CurStage) + " = " + std::to_string(p.slot) +
+                             " is outside 1.." + std::to_string(a_stageCount) + "; starting on slot 1");
+        p.slot = 1;
+    }
+    if (p.shown < 1 || p.shown > kMaxShownStage) {
+        const int repaired = std::max(p.slot, 1);
+        engine::log::Warning("stored " + Quoted(PrefKeys::RealCurStage) + " = " + std::to_string(p.shown) +
+                             " is outside 1.." + std::to_string(kMaxShownStage) + "; showing " +
+                             std::to_string(repaired));
+        p.shown = repaired;
+    }
+    return p;
 }
 
 }  // namespace
@@ -177,16 +221,12 @@ engine::Routine InGameManager::GameReady() {
     }
     co_await m_delayTime0;
 
-    const int firstTime = GamePrefs::GetInt(PrefKeys::IsItFirstTime);
-    m_stageNum = GamePrefs::GetInt(PrefKeys::CurStage);
-    m_realStageNum = GamePrefs::GetInt(PrefKeys::RealCurStage);
-    if (firstTime != 0) {
-        if (m_stageNum < 1 || m_stageNum > StageCount()) {
-            // A damaged or edited store: play slot 1 rather than index past the list.
-            engine::log::Warning("stored stage slot " + std::to_string(m_stageNum) + " is outside 1.." +
-                                 std::to_string(StageCount()) + "; starting on slot 1");
-            m_stageNum = 1;
-        }
+    // Everything written from here to the counters below lands as one commit.
+    GamePrefs::BeginBatch();
+    const StoredProgress stored = ReadProgress(StageCount());
+    m_stageNum = stored.slot;
+    m_realStageNum = stored.shown;
+    if (stored.returning) {
         for (GameObject* stage : m_stageObj)
             if (stage) stage->SetActive(false);
         SetStageActive(m_stageNum, true);
@@ -196,9 +236,7 @@ engine::Routine InGameManager::GameReady() {
         m_realStageNum = 1;
         SetStageActive(1, true);
         for (int slot = 2; slot <= StageCount(); ++slot) SetStageActive(slot, false);
-        if (m_adPrepare) {
-            // The app-events service reports the clear of stage m_realStageNum - 1 here.
-        }
+        if (m_adPrepare && FacebookManager::instance) FacebookManager::instance->ClearStage(m_realStageNum - 1);
     }
 
     if (m_stageNum != 1 && (m_stageNum - 1) % kChapterLength == 0) {
@@ -213,6 +251,7 @@ engine::Routine InGameManager::GameReady() {
 
     GamePrefs::SetInt(PrefKeys::RealCurStage, m_realStageNum);
     GamePrefs::SetInt(PrefKeys::CurStage, m_stageNum);
+    GamePrefs::EndBatch();
     m_curStage = m_stageNum;
 
     if (m_rtfSkipButton) m_rtfSkipButton->SetAnchoredPosition3D(kSkipButtonParked);
@@ -225,30 +264,51 @@ engine::Routine InGameManager::GameReady() {
     SetRetryButton(true);
 }
 
+void InGameManager::CollectResets(std::vector<ResetPos*>& a_out) const {
+    const std::size_t first = a_out.size();
+    gameObject().scene().FindObjectsOfType(a_out, /*includeInactive=*/true);
+    auto inActiveStage = [this](const ResetPos& r) {
+        for (const GameObject* stage : m_stageObj)
+            if (stage && stage->activeInHierarchy() && r.transform().IsChildOf(stage->transform())) return true;
+        return false;
+    };
+    std::size_t kept = first;
+    for (std::size_t i = first; i < a_out.size(); ++i) {
+        ResetPos* r = a_out[i];
+        // One that never woke has recorded no start and still stands as authored.
+        const bool keep = r->isActiveAndEnabled() || (r->enabled() && r->awoken() && inActiveStage(*r));
+        if (keep) a_out[kept++] = r;
+    }
+    a_out.resize(kept);
+}
+
 void InGameManager::ResetGame() {
     std::vector<ResetPos*> resets;
     std::vector<ObstacleManager*> obstacles;
     engine::Scene& scene = gameObject().scene();
-    scene.FindObjectsOfType(resets);
+    CollectResets(resets);
     scene.FindObjectsOfType(obstacles);
     for (ObstacleManager* o : obstacles) o->StopCoroute();
     for (ResetPos* r : resets) r->ResetPosition();
     if (m_adPrepare) {
         m_realStageNum = GamePrefs::GetInt(PrefKeys::RealCurStage);
-        // The app-events service reports the try of m_realStageNum here, and from
-        // kInterstitialStage on the time-gated interstitial is asked for.
+        if (FacebookManager::instance) FacebookManager::instance->TryStage(m_realStageNum);
+        // From kInterstitialStage on the time-gated interstitial is asked for here.
     }
 }
 
 void InGameManager::SetTouchToStart(bool a_isActive) {
     if (GamePrefs::GetInt(PrefKeys::IsFirstEnter) != 0) {
         if (m_touchToStartObj) m_touchToStartObj->SetActive(false);
+        StopTitleBlink();
         for (GameObject* o : m_objGameTitle)
             if (o) o->SetActive(false);
         if (m_objMainUi) m_objMainUi->SetActive(true);
         FirstStageTut();
     } else if (a_isActive) {
         if (m_touchToStartObj) m_touchToStartObj->SetActive(true);
+        // The scene shows the prompt only now, long after the buttons were set up.
+        StartTitleBlink();
         for (GameObject* o : m_objGameTitle)
             if (o) o->SetActive(true);
         if (m_objMainUi) m_objMainUi->SetActive(false);
@@ -272,7 +332,7 @@ void InGameManager::GoNextStage() {
     }
     if (Joystick::m_canvasGroup) Joystick::m_canvasGroup->alpha = 0.f;
     if (m_adPrepare) {
-        // The app-events service reports the clear of m_realStageNum here.
+        if (FacebookManager::instance) FacebookManager::instance->ClearStage(m_realStageNum);
         NextStage();
         // ... and from kInterstitialStage on the time-gated interstitial is asked for here.
     } else {
@@ -281,8 +341,9 @@ void InGameManager::GoNextStage() {
 }
 
 void InGameManager::NextStage() {
-    m_stageNum = GamePrefs::GetInt(PrefKeys::CurStage);
-    m_realStageNum = GamePrefs::GetInt(PrefKeys::RealCurStage);
+    const StoredProgress stored = ReadProgress(StageCount());
+    m_stageNum = stored.slot;
+    m_realStageNum = stored.shown;
     SetRetryButton(false);
     SetStageActive(m_stageNum, false);
 
@@ -299,10 +360,13 @@ void InGameManager::NextStage() {
     m_stageNum = next;
     SetStageActive(m_stageNum, true);
 
-    m_realStageNum += 1;
+    if (m_realStageNum < kMaxShownStage) m_realStageNum += 1;
     if (m_realStageNum >= kNotificationStage) isNotification = true;
+    // Slot and number advance together or not at all.
+    GamePrefs::BeginBatch();
     GamePrefs::SetInt(PrefKeys::CurStage, m_stageNum);
     GamePrefs::SetInt(PrefKeys::RealCurStage, m_realStageNum);
+    GamePrefs::EndBatch();
     m_gameReadyCoroutine = StartCoroutine(GameReady());
 }
 

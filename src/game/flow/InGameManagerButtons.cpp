@@ -21,6 +21,7 @@
 #include "player/Joystick.h"
 #include "player/PlayerManager.h"
 #include "presentation/SoundManager.h"
+#include "services/FacebookManager.h"
 
 namespace {
 
@@ -71,15 +72,23 @@ void InGameManager::ReflectButtons(engine::TypeBuilder<InGameManager>& t) {
 
 // ---- wiring -----------------------------------------------------------------------------
 
+void InGameManager::StartTitleBlink() {
+    if (!m_touchToStartImg || engine::DOIsTweening(static_cast<const engine::Component*>(m_touchToStartImg))) return;
+    engine::DOFade(*m_touchToStartImg, kBlinkAlpha, kBlinkSeconds)
+        .SetEase(engine::Ease::Linear)
+        .SetLoops(-1, engine::LoopType::Yoyo);
+}
+
+void InGameManager::StopTitleBlink() {
+    if (!m_touchToStartImg) return;
+    // A stopped blink waits at full for the next showing, not wherever the fade had got to.
+    if (engine::DOKill(static_cast<const engine::Component*>(m_touchToStartImg)) > 0) m_touchToStartImg->color.a = 1.f;
+}
+
 void InGameManager::ButtonSetting() {
     if (m_touchToStartImg) {
-        if (m_touchToStartImg->gameObject().activeSelf()) {
-            engine::DOFade(*m_touchToStartImg, kBlinkAlpha, kBlinkSeconds)
-                .SetEase(engine::Ease::Linear)
-                .SetLoops(-1, engine::LoopType::Yoyo);
-        } else {
-            engine::DOKill(static_cast<const engine::Component*>(m_touchToStartImg));
-        }
+        if (m_touchToStartImg->gameObject().activeSelf()) StartTitleBlink();
+        else StopTitleBlink();
     }
     Wire(m_settingButton, [this] { OpenSetting(); });
     Wire(m_settingCloseButton, [this] { CloseSetting(); });
@@ -149,9 +158,10 @@ void InGameManager::RetryInPlay() {
         // it is in.
         if (GamePrefs::GetInt(PrefKeys::AdBN, 0) == 0) GamePrefs::SetInt(PrefKeys::AdBN, 1);
         m_realStageNum = GamePrefs::GetInt(PrefKeys::RealCurStage);
-        // The try report (and, from displayed stage 5, the time-gated interstitial request) is
-        // sent here once the services are in, and ResetGame below sends its own as well: the
-        // analytics have always counted a retry press as two tries.
+        // ResetGame below sends its own try as well: the analytics have always counted a retry
+        // press as two tries. From displayed stage 5 the time-gated interstitial is asked for
+        // here too.
+        if (FacebookManager::instance) FacebookManager::instance->TryStage(m_realStageNum);
     }
     // The game state stays as it is (normally Start).
     FirstStageTut();
@@ -175,7 +185,7 @@ void InGameManager::ResetStagePass() {
     std::vector<ResetPos*> resets;
     std::vector<ObstacleManager*> obstacles;
     engine::Scene& scene = gameObject().scene();
-    scene.FindObjectsOfType(resets);
+    CollectResets(resets);
     scene.FindObjectsOfType(obstacles);
     for (ResetPos* r : resets) r->ResetPosition();
     for (ObstacleManager* o : obstacles) o->StopCoroute();
@@ -205,8 +215,10 @@ void InGameManager::PreviousStageTmp() {
     const int shown = GamePrefs::GetInt(PrefKeys::RealCurStage) - 1;
     const int newSlot = slot >= 1 ? slot : count;
     m_realStageNum = shown >= 1 ? shown : count;
+    GamePrefs::BeginBatch();
     GamePrefs::SetInt(PrefKeys::CurStage, newSlot);
     GamePrefs::SetInt(PrefKeys::RealCurStage, m_realStageNum);
+    GamePrefs::EndBatch();
     // GameReady switches the stage objects over.
     m_gameReadyCoroutine = StartCoroutine(GameReady());
 }
@@ -218,7 +230,9 @@ void InGameManager::NextStageTmp() {
     const int shown = GamePrefs::GetInt(PrefKeys::RealCurStage) + 1;
     m_stageNum = slot > count ? 1 : slot;
     m_realStageNum = shown > count ? 1 : shown;
+    GamePrefs::BeginBatch();
     GamePrefs::SetInt(PrefKeys::CurStage, m_stageNum);
     GamePrefs::SetInt(PrefKeys::RealCurStage, m_realStageNum);
+    GamePrefs::EndBatch();
     m_gameReadyCoroutine = StartCoroutine(GameReady());
 }

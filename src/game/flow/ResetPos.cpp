@@ -8,7 +8,12 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tween.h"
+#include "camera/CanonPlatform.h"
+#include "engine/physics/Rigidbody.h"
+#include "level/GolemCPI.h"
+#include "level/GolemCPIManager.h"
 #include "level/GolemManager.h"
+#include "level/MonsterManager.h"
 #include "level/MineManager.h"
 #include "level/ObstacleManager.h"
 #include "player/PlayerManager.h"
@@ -89,11 +94,20 @@ void ResetPos::ResetPosition() {
             engine::DOKill(transform(), false);
             RestorePlace();
             RestoreActivity();
+            // Set pieces re-arm with their stage, so a retry plays them again.
+            if (auto* run = GetComponent<GolemCPIManager>()) run->ResetRun();
+            if (auto* cannon = GetComponent<CanonPlatform>()) cannon->Rearm();
             break;
         case eType::Monster:
             RestorePlace();
             RestoreWorldAngles();
             RestoreActivity();
+            if (auto* monster = GetComponent<MonsterManager>()) monster->ResetMonster();
+            // A golem of a run stands still again (its place is restored above).
+            if (auto* runner = GetComponent<GolemCPI>()) {
+                runner->Reset();
+                if (runner->m_rigid) runner->m_rigid->SetVelocity(Vec3(0.f));
+            }
             break;
         case eType::Player:
             if (thePlayer) thePlayer->PlayerReady();

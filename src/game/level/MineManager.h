@@ -1,23 +1,48 @@
 #pragma once
-// A mine released along a direction.
-// Minimal for now: the reset the level reset calls and the release a switch makes; the run
-// itself comes with the mines.
+// A mine: hidden until a switch or lever brings it in (Active). It pops in with an effect,
+// blinks the marker of its direction and, two seconds later, shoots off along that direction,
+// gaining speed every frame for about five seconds before it coasts. The level reset hides it.
+#include <vector>
+
+#include "common/eMineDir.h"
+#include "common/eMonsterType.h"
 #include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 #include "engine/core/TypeRegistry.h"
+
+namespace engine {
+class GameObject;
+class ParticleSystem;
+class Rigidbody;
+}  // namespace engine
 
 class MineManager : public engine::Component {
 public:
-    static void Reflect(engine::TypeBuilder<MineManager>& t) {
-        t.Method("Reset", &MineManager::Reset).Method("Active", &MineManager::Active);
-    }
+    static void Reflect(engine::TypeBuilder<MineManager>& t);
 
-    // Released by Active() and not yet reset (stand-in until the run exists).
-    bool m_shellReleased = false;
+    MineManager();
 
-    void Reset() {
-        StopAllCoroutines();
-        m_shellReleased = false;
-    }
-    // A switch released it: show the appear effect and start running.
-    void Active() { m_shellReleased = true; }
+    // ---- stage data, in declaration order ----
+    eMonsterType m_mineType = eMonsterType::None;
+    eMineDir m_mineDirType = eMineDir::None;
+    bool m_canMove = false;
+    std::vector<engine::GameObject*> m_minePathObj;
+    engine::ParticleSystem* m_mineAppearEffect = nullptr;
+
+    // ---- run time ----
+    engine::Coroutine m_mineCoroutine;
+    engine::Rigidbody* m_rigid = nullptr;
+    engine::WaitForSeconds m_delayTime0;
+    // Push time used so far; only the end of a full push clears it.
+    float m_timeCheck = 0.f;
+
+    void Awake() override;
+
+    // Called right after the mine's object was activated by a switch or lever.
+    void Active();
+    // Still, kinematic and hidden again (the level reset, after it restored place and activity).
+    void Reset();
+
+private:
+    engine::Routine CorMineMove();
 };

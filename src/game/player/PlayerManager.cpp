@@ -22,10 +22,12 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "flow/InGameManager.h"
 #include "level/GolemManager.h"
 #include "player/Joystick.h"
+#include "player/ParabolaController.h"
 #include "player/TimeSpriteProduction.h"
 #include "presentation/UiTut.h"
 #include "sdk/Haptics.h"
@@ -67,6 +69,7 @@ void PlayerManager::Reflect(engine::TypeBuilder<PlayerManager>& t) {
         .Field("m_canTimbackMtrl", &PlayerManager::m_canTimbackMtrl)
         .Field("m_alterEgoMtrl", &PlayerManager::m_alterEgoMtrl)
         .Field("m_timeSpriteObj", &PlayerManager::m_timeSpriteObj)
+        .Field("m_parabolaController", &PlayerManager::m_parabolaController)
         .Field("m_isOnCanon", &PlayerManager::m_isOnCanon)
         .Field("m_uiTut", &PlayerManager::m_uiTut);
     // The path can hold hundreds of points; the dump shows its length.
@@ -93,6 +96,8 @@ void PlayerManager::Reflect(engine::TypeBuilder<PlayerManager>& t) {
         .Method("StopToObstacle", &PlayerManager::StopToObstacle)
         .Method("ClearTrailRenderer", &PlayerManager::ClearTrailRenderer)
         .Method("PlayerDeath", &PlayerManager::PlayerDeath)
+        .Method("GetintoCanon", &PlayerManager::GetintoCanon)
+        .Method("ResetCanon", &PlayerManager::ResetCanon)
         .RoutineMethod("PlayerMoving", &PlayerManager::PlayerMoving)
         .RoutineMethod("CheckPlayerPos", &PlayerManager::CheckPlayerPos)
         .RoutineMethod("CheckPlayerMove", &PlayerManager::CheckPlayerMove)
@@ -161,6 +166,10 @@ void PlayerManager::Update() {
     }
     if (m_isOnCanon) return;
 
+    // A press that a button or card took belongs to the interface from its down to its up: it
+    // neither turns nor walks the character, and its release is no walk end and no rewind.
+    if (PressTakenByInterface()) return;
+
     const engine::Input& in = engine::input();
     if (in.GetMouseButtonDown(0) && !m_isTouch) FirstTouch();
 
@@ -181,6 +190,15 @@ void PlayerManager::Update() {
         if (m_alterEgoCanMove) StartTimeBack();
         else EndWalk();
     }
+}
+
+bool PlayerManager::PressTakenByInterface() const {
+    const engine::EventSystem* events = engine::EventSystem::current();
+    if (!events || !events->pointerTaken()) return false;
+    // The stick is itself a screen-wide widget: a press it took is the character's.
+    const engine::GameObject* target = events->pointer().pointerPressRaycast;
+    if (!target) return true;  // its widget is gone; the press still began on the interface
+    return !(theJoyStick && target->transform().IsChildOf(theJoyStick->transform()));
 }
 
 void PlayerManager::FirstTouch() {
@@ -236,6 +254,10 @@ engine::Routine PlayerManager::PlayerMoving() {
 
 void PlayerManager::PlayerReady() {
     CancelTimeBack();
+    // A retry during a cannon flight: the flight ends here, or it would carry the respawned
+    // character off and keep ignoring its input.
+    if (m_parabolaController) m_parabolaController->Stop();
+    m_isOnCanon = false;
     engine::Transform& tf = transform();
     engine::GameObject* start = gameObject().scene().FindWithTag("PlayerStartPos");
     if (start) {
@@ -426,6 +448,7 @@ engine::Routine PlayerManager::CheckPlayerMove() {
 
 void PlayerManager::StartTimeBack() {
     m_isRewinding = true;
+    m_timeBackFrom = transform().position();
     m_canTouch = false;
     m_isWalking = false;
     Trigger("Idle");
@@ -479,7 +502,11 @@ void PlayerManager::TimeBackEnd() {
     StopCoroutine("Active");
     ClearTrailRenderer();
     InGameManager* game = InGameManager::uniqueInstance;
-    if (game && game->m_realStageNum == 1 && m_uiTut && m_uiTut->m_isTimebackTutOn) m_uiTut->ClearTimebackTut();
+    // A rewind that moved the character nowhere (a walk held against a wall) shows the player
+    // nothing of the rewind, so the lesson waits for one that carries it back.
+    const bool carriedBack = glm::length(transform().position() - m_timeBackFrom) >= kTutorialRewindDistance;
+    if (game && game->m_realStageNum == 1 && m_uiTut && m_uiTut->m_isTimebackTutOn && carriedBack)
+        m_uiTut->ClearTimebackTut();
 }
 
 void PlayerManager::CancelTimeBack() {
@@ -499,6 +526,41 @@ void PlayerManager::CancelTimeBack() {
     // The pop-in keeps existing trails, so they lose the armed look and the walk's growth here.
     SetTrailsLook(m_trailRendererMtrl, kTrailTime);
     SetColliderEnabled(true);
+}
+
+// ---- cannon ---------------------------------------------------------------------------
+
+void PlayerManager::GetintoCanon() {
+    StopIfSet(m_playerMoving);
+    StopIfSet(m_checkPlyPos);
+    StopIfSet(m_checkMoving);
+    m_canTouch = false;
+    m_isWalking = false;
+    m_isOnCanon = true;
+    SetKinematic(true);
+    SetColliderEnabled(false);
+    ResetTrigger("Walk");
+    Trigger("Idle");
+    m_movePosList.clear();
+    if (m_alterEgoObj) m_alterEgoObj->SetActive(false);
+}
+
+void PlayerManager::CanonShoot(engine::GameObject* a_paraObj, float a_speed) {
+    SetKinematic(false);
+    if (!m_parabolaController) return;
+    m_parabolaController->SetEnabled(true);
+    m_parabolaController->pathRoot = a_paraObj;
+    m_parabolaController->speed = a_speed;
+    m_parabolaController->Follow();
+}
+
+void PlayerManager::ResetCanon() {
+    m_canTouch = true;
+    m_isMouseDown = false;
+    m_isOnCanon = false;
+    m_alterEgoCanMove = false;
+    SetColliderEnabled(true);
+    if (m_alterEgoObj) m_alterEgoObj->transform().SetPosition(transform().position());
 }
 
 // ---- death and clear ------------------------------------------------------------------

@@ -26,6 +26,7 @@ struct Collision;
 class Joystick;
 class CameraManager;
 class UiTut;
+class ParabolaController;
 
 class PlayerManager : public engine::Component {
 public:
@@ -56,6 +57,7 @@ public:
     engine::Material* m_canTimbackMtrl = nullptr;
     engine::Material* m_alterEgoMtrl = nullptr;
     engine::GameObject* m_timeSpriteObj = nullptr;
+    ParabolaController* m_parabolaController = nullptr;
     bool m_isOnCanon = false;
     UiTut* m_uiTut = nullptr;
     // The recorded path, oldest first while recording.
@@ -87,6 +89,10 @@ public:
     engine::WaitForSeconds m_delayTime4;
     // From the rewind start to its end (the playback and its final move).
     bool m_isRewinding = false;
+    // Where the character stood when the rewind began; the first stage's rewind lesson counts
+    // only a rewind that carried it at least kTutorialRewindDistance back from there.
+    engine::Vec3 m_timeBackFrom{0.f};
+    static constexpr float kTutorialRewindDistance = 3.f;
 
     void Awake() override;
     void Start() override;
@@ -109,12 +115,19 @@ public:
     engine::Routine TimeBack();
     engine::Routine CorChangeRimSize();
 
+    // The cannon: a passenger from the entry until the follower's landing call.
+    void GetintoCanon();
+    void CanonShoot(engine::GameObject* a_paraObj, float a_speed);
+    void ResetCanon();
+
     void PlayerDeath();
     engine::Routine PlayerDie();
     void Clear(engine::Transform* a_portalTf);
 
 private:
     void FirstTouch();
+    // The current press began on an interface widget other than the stick.
+    bool PressTakenByInterface() const;
     void StartWalk();
     void EndWalk();
     void StartTimeBack();

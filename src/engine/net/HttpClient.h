@@ -1,0 +1,43 @@
+#pragma once
+// HTTP over one libcurl multi handle. Send never blocks: the transfer advances in Poll, which the
+// frame loop calls once a frame (NetSystem), and the completion callback runs inside Poll, on the
+// caller's thread. TLS peers and host names are always verified; only http and https are spoken;
+// redirects are not followed.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/net/HttpRequest.h"
+
+namespace engine::net {
+
+class HttpClient {
+public:
+    using Callback = std::function<void(const HttpResponse&)>;
+    using RequestId = std::uint64_t;
+
+    HttpClient();
+    ~HttpClient();  // cancels what is in flight; no callback runs
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Starts the request; `done` runs in a later Poll (also for a request refused at once, such
+    // as a bad scheme, so callers see one path). Returns an id for Cancel.
+    RequestId Send(const HttpRequest& request, Callback done);
+    // The request is dropped and its callback never runs. Unknown ids are ignored.
+    void Cancel(RequestId id);
+    // Advances every transfer without waiting and runs the callbacks of those that finished.
+    void Poll();
+    int inFlight() const { return int(transfers_.size()); }
+
+private:
+    struct Transfer;
+    void Finish(Transfer& t, int curlCode);
+
+    void* multi_ = nullptr;  // CURLM*
+    RequestId nextId_ = 1;
+    std::unordered_map<RequestId, std::unique_ptr<Transfer>> transfers_;
+};
+
+}  // namespace engine::net

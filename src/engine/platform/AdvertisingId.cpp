@@ -1,0 +1,20 @@
+#include "engine/platform/AdvertisingId.h"
+
+namespace engine::platform {
+
+namespace {
+std::optional<AdvertisingId::Scripted>& Current() {
+    static std::optional<AdvertisingId::Scripted> s;
+    return s;
+}
+}  // namespace
+
+bool AdvertisingId::Request(const Answer& answer) {
+    if (!Current()) return false;
+    if (answer) answer(Current()->advertisingId, Current()->trackingEnabled, std::string());
+    return true;
+}
+
+void AdvertisingId::Script(std::optional<Scripted> scripted) { Current() = std::move(scripted); }
+
+}  // namespace engine::platform

@@ -1,0 +1,22 @@
+#pragma once
+// What the platform tells about the device the game runs on.
+#include <string>
+
+namespace engine::platform {
+
+enum class PlatformKind { Android, IPhone, Desktop };
+
+class DeviceInfo {
+public:
+    static PlatformKind Kind();
+    // A stable identifier of this device for this application: 32 lower-case hex digits, an
+    // application-keyed HMAC of the machine id (the machine id itself never leaves this class).
+    // A machine without one gets a random id kept in the fallback file. Computed once.
+    static std::string UniqueIdentifier();
+    // Where a machine without a machine id keeps its random one (the data directory).
+    static void SetFallbackFile(const std::string& path);
+    // The identifier derived from a given machine id (what UniqueIdentifier computes).
+    static std::string IdentifierFromMachineId(const std::string& machineId);
+};
+
+}  // namespace engine::platform

@@ -1,0 +1,76 @@
+#include "engine/platform/UrlOpener.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cctype>
+#include <thread>
+
+extern char** environ;
+
+namespace engine::platform {
+
+namespace {
+
+UrlOpener::Handler& CustomHandler() {
+    static UrlOpener::Handler handler;
+    return handler;
+}
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+    const std::size_t n = std::strlen(prefix);
+    if (s.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    return true;
+}
+
+bool SpawnSystemHandler(const std::string& url, std::string& error) {
+    // "--" would be taken by some handlers as a file name; the scheme check already rules out
+    // a link that starts like an option.
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        error = "cannot start xdg-open: " + std::string(std::strerror(rc));
+        return false;
+    }
+    // Reap the handler when it ends so it does not linger as a zombie.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }).detach();
+    return true;
+}
+
+}  // namespace
+
+void UrlOpener::SetHandler(Handler handler) { CustomHandler() = std::move(handler); }
+
+bool UrlOpener::IsOpenable(const std::string& url, std::string& error) {
+    if (url.empty()) {
+        error = "the link is empty";
+        return false;
+    }
+    if (!StartsWithNoCase(url, "https://") && !StartsWithNoCase(url, "http://")) {
+        error = "only http and https links are opened: \"" + url + "\"";
+        return false;
+    }
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7F) {
+            error = "the link has a space or a control character";
+            return false;
+        }
+    return true;
+}
+
+bool UrlOpener::Open(const std::string& url, std::string& error) {
+    if (!IsOpenable(url, error)) return false;
+    if (CustomHandler()) return CustomHandler()(url, error);
+    return SpawnSystemHandler(url, error);
+}
+
+}  // namespace engine::platform

@@ -1,0 +1,7 @@
+#include "engine/video/RegisterVideoTypes.h"
+
+#include "engine/video/VideoPlayer.h"
+
+namespace engine {
+void RegisterVideoTypes() { TypeRegistry::Get().Ensure<VideoPlayer>(); }
+}  // namespace engine

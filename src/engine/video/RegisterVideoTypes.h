@@ -1,0 +1,5 @@
+#pragma once
+namespace engine {
+// The video player component.
+void RegisterVideoTypes();
+}  // namespace engine

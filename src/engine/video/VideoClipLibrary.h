@@ -1,0 +1,27 @@
+#pragma once
+// The video clips of a folder, by name (<dir>/<name>.mp4). Clips live as long as the library,
+// so a pointer handed out stays valid.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/video/VideoClip.h"
+
+namespace engine {
+
+class VideoClipLibrary {
+public:
+    static VideoClipLibrary& Get();
+
+    void SetDirectory(std::string dir) { dir_ = std::move(dir); }
+    const std::string& directory() const { return dir_; }
+    // The clip of that name; nullptr with `error` naming the file when it does not exist.
+    VideoClip* Find(std::string_view name, std::string& error);
+
+private:
+    std::string dir_ = "generated/videos";
+    std::map<std::string, std::unique_ptr<VideoClip>, std::less<>> clips_;
+};
+
+}  // namespace engine

@@ -1,0 +1,139 @@
+#include "engine/video/VideoDecoder.h"
+
+#include <cstring>
+
+#include "engine/render/Texture.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace engine {
+
+namespace {
+
+std::string AvError(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return buf;
+}
+
+}  // namespace
+
+struct VideoDecoder::Impl {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* sws = nullptr;
+    int stream = -1;
+    double timeBase = 0.0;
+    double fps = 25.0;
+    bool flushing = false;
+    std::vector<std::uint8_t> rgba;
+
+    ~Impl() {
+        sws_freeContext(sws);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+};
+
+VideoDecoder::VideoDecoder() = default;
+VideoDecoder::~VideoDecoder() = default;
+
+bool VideoDecoder::isOpen() const { return impl_ != nullptr; }
+int VideoDecoder::width() const { return impl_ ? impl_->codec->width : 0; }
+int VideoDecoder::height() const { return impl_ ? impl_->codec->height : 0; }
+double VideoDecoder::frameRate() const { return impl_ ? impl_->fps : 0.0; }
+
+void VideoDecoder::Close() { impl_.reset(); }
+
+bool VideoDecoder::Open(const std::string& path, std::string& error) {
+    Close();
+    auto m = std::make_unique<Impl>();
+    int rc = avformat_open_input(&m->format, path.c_str(), nullptr, nullptr);
+    if (rc < 0) { error = path + ": " + AvError(rc); return false; }
+    rc = avformat_find_stream_info(m->format, nullptr);
+    if (rc < 0) { error = path + ": " + AvError(rc); return false; }
+    const AVCodec* dec = nullptr;
+    m->stream = av_find_best_stream(m->format, AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0);
+    if (m->stream < 0 || !dec) { error = path + ": no video stream"; return false; }
+    AVStream* st = m->format->streams[m->stream];
+    m->codec = avcodec_alloc_context3(dec);
+    avcodec_parameters_to_context(m->codec, st->codecpar);
+    m->codec->thread_count = 1;
+    rc = avcodec_open2(m->codec, dec, nullptr);
+    if (rc < 0) { error = path + ": cannot open the decoder: " + AvError(rc); return false; }
+    if (m->codec->width <= 0 || m->codec->height <= 0) { error = path + ": the video has no size"; return false; }
+    m->timeBase = av_q2d(st->time_base);
+    // The stream's base rate is exact; the average is estimated from the duration.
+    const AVRational rate = st->r_frame_rate.num > 0 ? st->r_frame_rate : st->avg_frame_rate;
+    if (rate.num > 0 && rate.den > 0) m->fps = av_q2d(rate);
+    m->frame = av_frame_alloc();
+    m->packet = av_packet_alloc();
+    impl_ = std::move(m);
+    return true;
+}
+
+bool VideoDecoder::NextFrame(Texture& out, double& seconds) {
+    if (!impl_) return false;
+    Impl& m = *impl_;
+    for (;;) {
+        int rc = avcodec_receive_frame(m.codec, m.frame);
+        if (rc == 0) break;
+        if (rc == AVERROR_EOF) return false;
+        if (rc != AVERROR(EAGAIN)) return false;
+        if (m.flushing) return false;
+        // The decoder wants more input: the next packet of our stream, or the end.
+        for (;;) {
+            rc = av_read_frame(m.format, m.packet);
+            if (rc < 0) {
+                m.flushing = true;
+                avcodec_send_packet(m.codec, nullptr);
+                break;
+            }
+            const bool ours = m.packet->stream_index == m.stream;
+            if (ours) rc = avcodec_send_packet(m.codec, m.packet);
+            av_packet_unref(m.packet);
+            if (ours) {
+                if (rc < 0 && rc != AVERROR(EAGAIN)) return false;
+                break;
+            }
+        }
+    }
+    const int w = m.frame->width, h = m.frame->height;
+    m.sws = sws_getCachedContext(m.sws, w, h, AVPixelFormat(m.frame->format), w, h, AV_PIX_FMT_RGBA,
+                                 SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m.sws) return false;
+    m.rgba.resize(std::size_t(w) * std::size_t(h) * 4);
+    std::uint8_t* dst[1] = {m.rgba.data()};
+    const int stride[1] = {w * 4};
+    sws_scale(m.sws, m.frame->data, m.frame->linesize, 0, h, dst, stride);
+    if (out.width() != w || out.height() != h) out.Resize(w, h);
+    // Textures keep rows bottom to top.
+    const std::size_t row = std::size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.data() + std::size_t(h - 1 - y) * row, m.rgba.data() + std::size_t(y) * row, row);
+    out.MarkDirty();
+    const std::int64_t pts = m.frame->best_effort_timestamp != AV_NOPTS_VALUE ? m.frame->best_effort_timestamp : m.frame->pts;
+    seconds = pts != AV_NOPTS_VALUE ? double(pts) * m.timeBase : 0.0;
+    av_frame_unref(m.frame);
+    return true;
+}
+
+bool VideoDecoder::Rewind() {
+    if (!impl_) return false;
+    Impl& m = *impl_;
+    if (av_seek_frame(m.format, m.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    avcodec_flush_buffers(m.codec);
+    m.flushing = false;
+    return true;
+}
+
+}  // namespace engine

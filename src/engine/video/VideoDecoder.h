@@ -1,0 +1,38 @@
+#pragma once
+// Reads the first video stream of a file frame by frame into a texture (libavformat,
+// libavcodec, libswscale). Sound, if the file has any, is ignored.
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Texture;
+
+class VideoDecoder {
+public:
+    VideoDecoder();
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    // False with `error` naming the file and the reason.
+    bool Open(const std::string& path, std::string& error);
+    void Close();
+    bool isOpen() const;
+
+    int width() const;
+    int height() const;
+    double frameRate() const;  // frames per second as the file states it (25 when it does not)
+
+    // Decodes the next frame into `out` (resized to the video's size, rows bottom to top) and
+    // sets `seconds` to its presentation time. False at the end of the stream or on an error.
+    bool NextFrame(Texture& out, double& seconds);
+    // Back to the first frame.
+    bool Rewind();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

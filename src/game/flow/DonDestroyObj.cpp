@@ -1,0 +1,5 @@
+#include "flow/DonDestroyObj.h"
+
+#include "engine/core/GameObject.h"
+
+void DonDestroyObj::Awake() { gameObject().DontDestroyOnLoad(); }

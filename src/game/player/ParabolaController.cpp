@@ -1,0 +1,16 @@
+#include "player/ParabolaController.h"
+
+#include "engine/physics/Rigidbody.h"
+#include "player/PlayerManager.h"
+
+void ParabolaController::Reflect(engine::TypeBuilder<ParabolaController>& t) { t.Base<sdk::ParabolaFollower>(); }
+
+void ParabolaController::OnLanded() {
+    if (PlayerManager* player = PlayerManager::uniqueInstance) player->ResetCanon();
+}
+
+void ParabolaController::OnMoved() {
+    if (auto* body = GetComponent<engine::Rigidbody>()) {
+        if (!body->isKinematic) body->SetVelocity(engine::Vec3(0.f));
+    }
+}

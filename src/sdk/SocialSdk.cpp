@@ -1,0 +1,129 @@
+#include "sdk/SocialSdk.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/net/NetSystem.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/WallClock.h"
+
+namespace sdk {
+
+namespace {
+
+struct State {
+    SocialSdk::Config config;
+    bool initialized = false;
+    SocialSdk::HideCallback onHide;
+    std::vector<SocialSdk::Record> events;
+    int activations = 0;
+    int initRequests = 0;
+    bool sinkWarned = false;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+std::string UtcTimeText() {
+    auto now = engine::platform::WallClock::Now();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+void Publish(const SocialSdk::Record& record) {
+    State& s = S();
+    const std::string line = SocialSdk::EventLine(record, true);
+    if (!s.config.eventLogPath.empty()) {
+        std::ofstream out(s.config.eventLogPath, std::ios::app | std::ios::binary);
+        if (out) out << line << '\n';
+    }
+    if (s.config.echo) {
+        std::printf("event: %s\n", line.c_str());
+        std::fflush(stdout);
+    }
+    if (s.config.sinkUrl.empty()) return;
+    engine::World* world = engine::World::CurrentOrNull();
+    if (!world) return;
+    engine::net::HttpRequest request;
+    request.method = engine::net::HttpRequest::Method::Post;
+    request.url = s.config.sinkUrl;
+    request.body = line;
+    request.contentType = "application/json";
+    request.timeoutSeconds = 10.0;
+    engine::net::NetSystem::Of(*world).http().Send(request, [](const engine::net::HttpResponse& r) {
+        // One warning per run is enough to tell a tester the sink is not taking events.
+        if (r.ok() || S().sinkWarned) return;
+        S().sinkWarned = true;
+        engine::log::Warning("event sink: events are not accepted (" + r.error + ")");
+    });
+}
+
+}  // namespace
+
+void SocialSdk::Configure(Config config) { S().config = std::move(config); }
+
+bool SocialSdk::IsInitialized() { return S().initialized; }
+
+void SocialSdk::Init(InitCallback onInitComplete, HideCallback onHideUnity) {
+    State& s = S();
+    ++s.initRequests;
+    if (onHideUnity) s.onHide = std::move(onHideUnity);
+    auto complete = [cb = std::move(onInitComplete)] {
+        S().initialized = !S().config.appId.empty();
+        if (cb) cb();
+    };
+    if (engine::World* world = engine::World::CurrentOrNull())
+        engine::net::NetSystem::Of(*world).CallAfter(0.0, std::move(complete));
+    else
+        complete();
+}
+
+void SocialSdk::ActivateApp() {
+    // The SDK takes no activation before it is initialised.
+    if (!S().initialized) return;
+    ++S().activations;
+    Publish(Record{"fb_mobile_activate_app", std::nullopt, {}});
+}
+
+void SocialSdk::LogAppEvent(const std::string& name, std::optional<float> valueToSum,
+                            const AppEventParameters& parameters) {
+    Record record{name, valueToSum, parameters};
+    S().events.push_back(record);
+    Publish(record);
+}
+
+void SocialSdk::SetOverlayShown(bool isGameShown) {
+    if (S().onHide) S().onHide(isGameShown);
+}
+
+const std::vector<SocialSdk::Record>& SocialSdk::Events() { return S().events; }
+int SocialSdk::Activations() { return S().activations; }
+int SocialSdk::InitRequests() { return S().initRequests; }
+
+void SocialSdk::Reset() { S() = State{}; }
+
+std::string SocialSdk::EventLine(const Record& record, bool withTime) {
+    engine::Json j = engine::Json::object();
+    j["name"] = record.name;
+    if (record.valueToSum) j["value"] = *record.valueToSum;
+    engine::Json params = engine::Json::object();
+    for (const auto& [key, value] : record.parameters) {
+        if (const int* i = std::get_if<int>(&value)) params[key] = *i;
+        else params[key] = std::get<bool>(value);
+    }
+    j["parameters"] = params;
+    if (withTime) j["time"] = UtcTimeText();
+    return j.dump();
+}
+
+}  // namespace sdk

@@ -1,0 +1,111 @@
+// Real decoding of the promotional clips made at build time, and the player that shows them.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/platform/Log.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RegisterUiTypes.h"
+#include "engine/video/RegisterVideoTypes.h"
+#include "engine/video/VideoClipLibrary.h"
+#include "engine/video/VideoDecoder.h"
+#include "engine/video/VideoPlayer.h"
+
+namespace {
+
+std::string ClipPath(const std::string& name) { return std::string(STEPBACK_VIDEO_DIR) + "/" + name + ".mp4"; }
+
+// A cheap fingerprint of a frame, to tell frames apart.
+std::uint64_t Hash(const engine::Texture& t) {
+    std::uint64_t h = 1469598103934665603ull;
+    const std::size_t n = std::size_t(t.width()) * std::size_t(t.height()) * 4;
+    for (std::size_t i = 0; i < n; i += 7) h = (h ^ t.data()[i]) * 1099511628211ull;
+    return h;
+}
+
+TEST(VideoDecoder, DecodesEveryFrameOfAGeneratedClipAtItsSize) {
+    engine::VideoDecoder d;
+    std::string error;
+    ASSERT_TRUE(d.Open(ClipPath("promo_0"), error)) << error;
+    EXPECT_EQ(d.width(), 240);
+    EXPECT_EQ(d.height(), 240);
+    EXPECT_NEAR(d.frameRate(), 24.0, 0.01);
+    engine::Texture tex;
+    double at = -1.0, last = -1.0;
+    int frames = 0;
+    std::set<std::uint64_t> distinct;
+    while (d.NextFrame(tex, at)) {
+        ASSERT_EQ(tex.width(), 240);
+        ASSERT_EQ(tex.height(), 240);
+        EXPECT_GT(at, last);
+        last = at;
+        distinct.insert(Hash(tex));
+        ++frames;
+    }
+    EXPECT_EQ(frames, 48);
+    EXPECT_GT(distinct.size(), 40u);  // the ball moves: frames differ
+    // The sky is light blue at the top of the picture (texture rows run bottom to top).
+    const engine::Color top = tex.GetPixel(8, 236);
+    EXPECT_GT(top.b, 0.8f);
+    EXPECT_GT(top.b, top.r);
+    ASSERT_TRUE(d.Rewind());
+    ASSERT_TRUE(d.NextFrame(tex, at));
+    EXPECT_NEAR(at, 0.0, 1e-6);
+}
+
+TEST(VideoDecoder, RefusesFilesThatAreNoVideo) {
+    engine::VideoDecoder d;
+    std::string error;
+    EXPECT_FALSE(d.Open(std::string(STEPBACK_VIDEO_DIR) + "/missing.mp4", error));
+    EXPECT_NE(error.find("missing.mp4"), std::string::npos);
+    error.clear();
+    EXPECT_FALSE(d.Open(std::string(STEPBACK_ASSET_DIR) + "/resources/VideoList.json", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(d.isOpen());
+}
+
+TEST(VideoPlayer, PlaysIntoItsRawImageLoopsAndStops) {
+    engine::log::SetStderr(false);
+    engine::RegisterUiTypes();
+    engine::RegisterVideoTypes();
+    engine::VideoClipLibrary::Get().SetDirectory(STEPBACK_VIDEO_DIR);
+    std::string error;
+    engine::VideoClip* clip = engine::VideoClipLibrary::Get().Find("promo_1", error);
+    ASSERT_NE(clip, nullptr) << error;
+    EXPECT_EQ(engine::VideoClipLibrary::Get().Find("../promo_1", error), nullptr);
+
+    engine::World w;
+    engine::GameObject& o = w.scene().CreateObject("Promo");
+    auto* image = o.AddComponent<engine::RawImage>();
+    auto* vp = o.AddComponent<engine::VideoPlayer>();
+    vp->target = image;
+    vp->SetClip(clip);
+    vp->Play();
+    EXPECT_TRUE(vp->isPlaying());
+    EXPECT_EQ(vp->frame(), 1);
+    ASSERT_EQ(image->texture, &vp->texture());
+    EXPECT_EQ(image->texture->width(), 240);
+
+    // 1 s at 60 frames a second shows 24 frames of a 24 fps clip.
+    for (int i = 0; i < 60; ++i) w.Tick(1.f / 60.f);
+    EXPECT_GE(vp->frame(), 24);
+    EXPECT_LE(vp->frame(), 26);
+    // Past its 2 s end it starts over.
+    for (int i = 0; i < 90; ++i) w.Tick(1.f / 60.f);
+    EXPECT_TRUE(vp->isPlaying());
+    EXPECT_LT(vp->frame(), 48);
+    vp->Stop();
+    EXPECT_FALSE(vp->isPlaying());
+    EXPECT_EQ(vp->frame(), 0);
+    // A time-scale pause of the game does not freeze a clip.
+    w.time.timeScale = 0.f;
+    vp->Play();
+    for (int i = 0; i < 30; ++i) w.Tick(1.f / 60.f);
+    EXPECT_GE(vp->frame(), 12);
+}
+
+}  // namespace
