@@ -129,7 +129,7 @@ std::unique_ptr<Sim> MakeSim(int slot, const Options& options, const Paths& path
     Options headless = options;
     headless.headless = true;
     sim->platform = CreatePlatform(*sim->world, headless, paths, error);
-    if (!sim->platform || !sim->world->LoadSceneNow(kStartScene, &error)) {
+    if (!sim->platform || !sim->world->LoadSceneNow(kGameScene, &error)) {
         if (error.empty()) error = "the game scene did not load";
         return nullptr;
     }
