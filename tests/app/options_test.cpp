@@ -71,3 +71,24 @@ TEST(OptionsTest, DefaultsAreAWindowedRunUntilQuit) {
     EXPECT_EQ(o->frames, -1);
     EXPECT_DOUBLE_EQ(o->dt, 1.0 / 60.0);
 }
+
+TEST(OptionsTest, WhichRunsStepByTheFixedFrameTime) {
+    struct Case {
+        std::vector<std::string> args;
+        bool fixed;
+    };
+    const Case cases[] = {
+        {{}, false},                                   // a player's windowed run follows real time
+        {{"--fullscreen"}, false},
+        {{"--headless", "--frames", "10"}, true},
+        {{"--fixed-dt"}, true},
+        {{"--input", "in.json"}, true},                // a windowed replay
+        {{"--input", "in.json", "--dt", "0.02"}, true},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        auto o = ParseOptions(c.args, err);
+        ASSERT_TRUE(o) << err;
+        EXPECT_EQ(app::StepsByFixedDt(*o), c.fixed) << (c.args.empty() ? "(no options)" : c.args[0]);
+    }
+}
