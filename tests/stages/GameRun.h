@@ -28,7 +28,7 @@ public:
         app::Options options;
         options.headless = true;
         platform = app::CreatePlatform(*world, options, paths, error);
-        return platform && world->LoadSceneNow(app::kStartScene, &error);
+        return platform && world->LoadSceneNow(app::kGameScene, &error);
     }
     ~GameRun() {
         if (world) world->Quit();
