@@ -46,6 +46,7 @@ const char* UsageText() {
            "  --fullscreen          start in full screen\n"
            "  --services FILE       services settings (accounts, endpoints) over the defaults\n"
            "  --events              print every app event as it is sent (also kept in the event log)\n"
+           "  --no-ads              no advertising (placeholder ads are shown otherwise)\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }
@@ -73,6 +74,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         else if (a == "--play-solutions") o.playSolutions = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--events") o.events = true;
+        else if (a == "--no-ads") o.noAds = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--scene") { if (!value(o.scene)) return std::nullopt; }

@@ -23,6 +23,7 @@ struct Options {
     bool fullscreen = false;
     std::string servicesFile;   // services settings on top of the shipped and the player's own
     bool events = false;        // print every app event as it is sent
+    bool noAds = false;         // advertising off whatever the settings say
     bool help = false;
     bool version = false;
 };
