@@ -189,6 +189,10 @@ TEST_F(StageWorld, ValidatorNamesEachBrokenRule) {
          "needs three children"},
         {"door gems without material",
          Stage(Obstacle(R"("m_obstacleType": "SwitchOpen", "m_doorGemRdr": ["Broken/Gem"])")), "needs a gem material"},
+        {"object far outside the world", Stage(R"({"name": "Far", "position": [0, 0, 1e20]})"),
+         "position (0, 0, 1e+20) is outside the world box (every coordinate within +-10000)"},
+        {"child pushed out by its parent", Stage(R"({"name": "Far", "position": [9000, 0, 0], "children": [{"name": "Farther", "position": [2000, 0, 0]}]})"),
+         "/Broken/Far/Farther: position (11000, 0, 0) is outside"},
         {"empty list entry", Stage(Obstacle(R"("m_obstacleType": "SwitchOpen", "m_openDoorObj": [null])")),
          "m_openDoorObj has 1 empty entry"},
     };

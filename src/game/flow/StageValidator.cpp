@@ -1,5 +1,8 @@
 #include "flow/StageValidator.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -70,6 +73,15 @@ void StageValidator::ValidateStage(const engine::GameObject& stage, const std::s
     int starts = 0;
     Walk(stage, [&](const engine::GameObject& o) {
         if (o.CompareTag(kStartTag)) ++starts;
+        const engine::Vec3 p = o.transform().position();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || std::fabs(p.x) > kWorldHalfSize ||
+            std::fabs(p.y) > kWorldHalfSize || std::fabs(p.z) > kWorldHalfSize) {
+            char where[96];
+            std::snprintf(where, sizeof where, "(%g, %g, %g)", double(p.x), double(p.y), double(p.z));
+            Add(out, label, o,
+                std::string("position ") + where + " is outside the world box (every coordinate within +-" +
+                    std::to_string(int(kWorldHalfSize)) + ")");
+        }
         std::vector<ObstacleManager*> obstacles;
         o.GetComponents(obstacles);
         for (ObstacleManager* ob : obstacles)
