@@ -57,6 +57,7 @@ const char* UsageText() {
            "  --fullscreen          start in full screen\n"
            "  --services FILE       services settings (accounts, endpoints) over the defaults\n"
            "  --events              print every app event as it is sent (also kept in the event log)\n"
+           "  --no-ads              no advertising (placeholder ads are shown otherwise)\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }
@@ -92,6 +93,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         else if (a == "--write-plan") { if (!value(o.solvePlanOut)) return std::nullopt; }
         else if (a == "--fixed-dt") o.fixedDt = true;
         else if (a == "--events") o.events = true;
+        else if (a == "--no-ads") o.noAds = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--scene") { if (!value(o.scene)) return std::nullopt; }

@@ -33,6 +33,7 @@ struct Options {
     int minWindow = 18;          // frames a rewind's release may move and still clear
     std::string servicesFile;   // services settings on top of the shipped and the player's own
     bool events = false;        // print every app event as it is sent
+    bool noAds = false;         // advertising off whatever the settings say
     bool help = false;
     bool version = false;
 };
