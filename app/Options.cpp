@@ -44,6 +44,7 @@ const char* UsageText() {
            "  --validate            check every stage of the game scene and exit\n"
            "  --play-solutions      replay the shipped stage solutions headless (with --stage N: one)\n"
            "  --fullscreen          start in full screen\n"
+           "  --timings             at exit, print where start-up time and memory went\n"
            "  --services FILE       services settings (accounts, endpoints) over the defaults\n"
            "  --events              print every app event as it is sent (also kept in the event log)\n"
            "  --help                show this text\n"
@@ -72,6 +73,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         else if (a == "--validate") o.validate = true;
         else if (a == "--play-solutions") o.playSolutions = true;
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--timings") o.timings = true;
         else if (a == "--events") o.events = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;

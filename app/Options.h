@@ -21,6 +21,7 @@ struct Options {
     bool validate = false;
     bool playSolutions = false;  // replay the shipped stage solutions headless
     bool fullscreen = false;
+    bool timings = false;        // print where start-up time and memory went, at exit
     std::string servicesFile;   // services settings on top of the shipped and the player's own
     bool events = false;        // print every app event as it is sent
     bool help = false;
