@@ -120,7 +120,9 @@ public:
         window_->SetVSync(world.app.vSyncCount);
         return window_->PumpEvents(world) && !window_->quitRequested();
     }
-    float FrameDelta(const Options&) override { return float(lastDelta_); }
+    // The window still paces itself to the target frame rate; only the step can be fixed, so a
+    // busy machine plays a replay more slowly instead of skipping ahead.
+    float FrameDelta(const Options& o) override { return StepsByFixedDt(o) ? float(o.dt) : float(lastDelta_); }
     void EndFrame(engine::World& world) override {
         window_->SwapBuffers();
         lastDelta_ = pacer_.EndFrame(world.app, window_->vSyncActive());

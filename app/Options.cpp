@@ -36,9 +36,11 @@ const char* UsageText() {
            "  --stage N             start the game scene on stage slot N (1 to the number of stages)\n"
            "  --data-dir DIR        keep progress and the log in DIR\n"
            "  --seed N              seed of the random generator (default 12345)\n"
-           "  --dt SECONDS          fixed frame time of headless runs, 0.0001 to 1 (default 1/60)\n"
+           "  --dt SECONDS          fixed frame time, 0.0001 to 1 (default 1/60), of headless runs and\n"
+           "                        of windowed runs with --fixed-dt or --input\n"
+           "  --fixed-dt            step a windowed run by --dt instead of the real frame time\n"
            "  --frames N            run N frames, then quit\n"
-           "  --input FILE          pointer script to play (JSON)\n"
+           "  --input FILE          pointer script to play (JSON); a windowed run then steps by --dt\n"
            "  --dump FILE           write the game state at exit (JSON; never the store or the log)\n"
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --validate            check every stage of the game scene and exit\n"
@@ -49,6 +51,10 @@ const char* UsageText() {
            "  --events              print every app event as it is sent (also kept in the event log)\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
+}
+
+bool StepsByFixedDt(const Options& options) {
+    return options.headless || options.fixedDt || !options.inputFile.empty();
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -74,6 +80,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         else if (a == "--play-solutions") o.playSolutions = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--timings") o.timings = true;
+        else if (a == "--fixed-dt") o.fixedDt = true;
         else if (a == "--events") o.events = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;

@@ -12,7 +12,8 @@ struct Options {
     std::string scene;          // empty: the start scene
     std::string dataDir;        // empty: the platform's per-user data directory
     std::uint32_t seed = 12345;
-    double dt = 1.0 / 60.0;     // fixed frame time of headless runs
+    double dt = 1.0 / 60.0;     // fixed frame time of headless runs (and of windowed ones with fixedDt)
+    bool fixedDt = false;       // a windowed run steps by dt, not by the real time of its frames
     std::int64_t frames = -1;   // -1: until the player quits
     std::string inputFile;
     std::string dumpFile;
@@ -27,6 +28,10 @@ struct Options {
     bool help = false;
     bool version = false;
 };
+
+// True when the frames are stepped by options.dt: always headless, and in a window with
+// --fixed-dt or --input (a replay must show the same moment at frame N on any machine).
+bool StepsByFixedDt(const Options& options);
 
 // Parses argv; on a bad argument returns nothing and sets `error` to one line naming it.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);

@@ -50,7 +50,7 @@ StageRun PlayStageSolution(int slot, const Options& options, const Paths& paths)
     headless.headless = true;
     std::string error;
     auto platform = CreatePlatform(world, headless, paths, error);
-    if (!platform || !world.LoadSceneNow(kStartScene, &error)) {
+    if (!platform || !world.LoadSceneNow(kGameScene, &error)) {
         run.error = error.empty() ? "the game scene did not load" : error;
         return run;
     }

@@ -100,8 +100,15 @@ int main(int argc, char** argv) {
     world.random.Seed(opt.seed);
     world.prefs = &prefs;
     world.synchronousLoads = opt.headless;
-    // --scene takes a scene name from the scene folder, or the path of a scene file.
-    std::string sceneName = opt.scene.empty() ? app::kStartScene : opt.scene;
+    // The game's own rate from the first frame: the start scene has no game manager to set it,
+    // and an unpaced splash would spin the CPU (and race through its fades on a display without
+    // v-sync).
+    world.app.targetFrameRate = 60;
+    // --scene takes a scene name from the scene folder, or the path of a scene file. --stage and
+    // --validate go straight to the game scene; otherwise the game opens on the start scene.
+    std::string sceneName = !opt.scene.empty()                 ? opt.scene
+                            : (opt.stage > 0 || opt.validate) ? app::kGameScene
+                                                              : app::kStartScene;
     std::string sceneDir = paths.scenes;
     if (sceneName.size() > 5 && sceneName.ends_with(".json")) {
         std::filesystem::path file(sceneName);
@@ -147,7 +154,7 @@ int main(int argc, char** argv) {
     }
 
     // The stages are checked against the stage-building rules whenever the game scene loads.
-    if (sceneName == app::kStartScene || opt.validate) {
+    if (sceneName == app::kGameScene || opt.validate) {
         std::vector<std::string> problems = StageValidator::Validate(world);
         for (const std::string& p : problems) engine::log::Warning("stage check: " + p);
         if (opt.validate) {

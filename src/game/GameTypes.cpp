@@ -36,6 +36,9 @@
 #include "player/Joystick.h"
 #include "player/PlayerManager.h"
 #include "player/TimeSpriteProduction.h"
+#include "presentation/BlobShadow.h"
+#include "presentation/EnemyClips.h"
+#include "presentation/EnemyGait.h"
 #include "presentation/SettingManager.h"
 #include "presentation/SoundManager.h"
 #include "presentation/TutorialManager.h"
@@ -104,12 +107,15 @@ void RegisterGameTypes() {
     r.Ensure<CanonPlatform>();
     // Presentation.
     r.Ensure<SoundManager>();
+    r.Ensure<EnemyGait>();
+    AddEnemyClips();
     r.Ensure<TutorialManager>();
     r.Ensure<Ui_FirstStartPanel>();
     r.Ensure<UiTut>();
     r.Ensure<SettingManager>();
     r.Ensure<UiPd_TutorialButton>();
     r.Ensure<UiPd_TutorialHuman>();
+    r.Ensure<BlobShadow>();
     r.Ensure<UiPd_Fail>();
     r.Ensure<UiPd_NewChapter>();
     r.Ensure<UiPd_Mobius>();

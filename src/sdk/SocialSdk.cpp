@@ -89,6 +89,8 @@ void SocialSdk::Init(InitCallback onInitComplete, HideCallback onHideUnity) {
 }
 
 void SocialSdk::ActivateApp() {
+    // The SDK takes no activation before it is initialised.
+    if (!S().initialized) return;
     ++S().activations;
     Publish(Record{"fb_mobile_activate_app", std::nullopt, {}});
 }

@@ -37,6 +37,7 @@ public:
     // Completes in the next frame of the current world (at once without a world); the callback
     // then finds IsInitialized true, or false when the configuration has no application id.
     static void Init(InitCallback onInitComplete, HideCallback onHideUnity = {});
+    // Ignored until initialised.
     static void ActivateApp();
     static void LogAppEvent(const std::string& name, std::optional<float> valueToSum,
                             const AppEventParameters& parameters);

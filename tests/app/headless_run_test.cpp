@@ -186,3 +186,28 @@ TEST(HeadlessRunTest, TimingsReportNamesThePhasesAndWhereMemoryGoes) {
                              "memory:   malloc in use", "memory: largest resident mappings"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
 }
+
+TEST(HeadlessRunTest, ABrokenServicesFileIsOneWarningAndTheServicesRunOnTheDefaults) {
+    const fs::path work = FreshDir("services-broken");
+    const fs::path settings = work / "services.json";
+    std::ofstream(settings) << "{ \"facebook\": { \"app_id\": 12 }, \"access_report\": ";
+    RunResult r = RunIn(work / "data", "--scene \"InGameScene (v3.0)\" --frames 5 --events --services \"" +
+                                           settings.string() + "\"");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(Count(r.output, "services settings " + settings.string() + ": line"), 1) << r.output;
+    EXPECT_EQ(Count(r.output, "[SUNDIAL] INIT"), 1) << r.output;
+    // The shipped application id still initialises the social SDK: its activation is an event.
+    EXPECT_EQ(Count(r.output, "event: {\"name\":\"fb_mobile_activate_app\""), 1) << r.output;
+    EXPECT_NE(ReadFile(work / "data" / "events.jsonl").find("fb_mobile_activate_app"), std::string::npos);
+}
+
+TEST(HeadlessRunTest, HelpNamesTheEventLog) {
+    const fs::path work = FreshDir("help-events");
+    const std::string cmd = std::string("\"") + STEPBACK_BIN + "\" --help --data-dir \"" + (work / "d").string() +
+                            "\" > \"" + (work / "out.txt").string() + "\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string out = ReadFile(work / "out.txt");
+    EXPECT_NE(out.find("app events are logged to " + (work / "d" / "events.jsonl").string()), std::string::npos) << out;
+    EXPECT_NE(out.find("--events"), std::string::npos);
+    EXPECT_NE(out.find("--services FILE"), std::string::npos);
+}

@@ -147,6 +147,42 @@ TEST_F(ImageEffectTest, HeightFogCoversWhatLiesBelowTheFogLine) {
     EXPECT_TRUE(Near(Pixel(int(high.x), int(high.y)), Color(1, 1, 1, 1)));
 }
 
+// The fog pass smooths stair-stepped edges: along a slanted white edge on black the steps
+// become in-between greys, while flat areas on either side keep their colour exactly.
+TEST_F(ImageEffectTest, FogPassSmoothsSlantedEdgesAndLeavesFlatAreasAlone) {
+    Camera& cam = AddCamera({0, 0, -6}, {0, 0, 0});
+    cam.depthTextureMode |= DepthTextureMode::Depth;
+    Material white(Shader::Find("Unlit"));
+    MeshRenderer& box = AddMesh("Cube", {0, 0, 0}, &white, Vec3(2.f));
+    box.transform().SetEulerAngles({0.f, 0.f, 17.f});
+    Material fog(Shader::Find("Hidden/HeightFog"));
+    fog.SetFloat("_FogDensity", 0.f);  // no fog: only the smoothing shows
+    auto* e = cam.gameObject().AddComponent<HeightFogEffect>();
+    e->camera = &cam;
+    e->material = &fog;
+    auto inBetween = [&] {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                float r = Pixel(x, y).r;
+                n += r > 0.1f && r < 0.9f;
+            }
+        return n;
+    };
+    fog.SetFloat("_EdgeSmoothing", 0.f);
+    Draw();
+    const int hard = inBetween();
+    fog.SetFloat("_EdgeSmoothing", 1.f);
+    Draw();
+    const int smooth = inBetween();
+    // Unsmoothed, every pixel is black or white; smoothed, the outline (some two thousand
+    // pixels round) turns grey.
+    EXPECT_EQ(hard, 0);
+    EXPECT_GT(smooth, hard + 500) << "hard " << hard << ", smoothed " << smooth;
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(1, 1, 1, 1)));
+    EXPECT_TRUE(Near(Pixel(5, 5), Color(0, 0, 0, 1)));
+}
+
 TEST_F(ImageEffectTest, BlitBetweenRenderTexturesAndIntoMaterials) {
     AddCamera({0, 0, -5}, {0, 0, 0});
     RenderTexture a(64, 64, 0), b(64, 64, 0);

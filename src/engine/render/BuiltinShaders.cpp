@@ -123,15 +123,44 @@ void main() { o_Color = texture(_MainTex, v_UV); }
 const char* kHeightFogFragment = R"(
 in vec2 v_UV;
 uniform sampler2D _MainTex;
+uniform vec4 _MainTex_TexelSize;
 uniform sampler2D _CameraDepthTexture;
 uniform mat4 _Matrix_Inv_VP;
 uniform vec4 _FogColor;
 uniform float _FogMinHeight;
 uniform float _FogMaxHeight;
 uniform float _FogDensity;
+uniform float _EdgeSmoothing;
 out vec4 o_Color;
+
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+
+// Edge smoothing folded into the fog pass, so anti-aliasing costs no pass of its own: where
+// the four diagonal neighbours differ enough in brightness, the pixel is blended along the
+// edge's direction (blurring across the edge would only soften it).
+vec3 SmoothEdges(vec2 uv, vec3 centre) {
+    vec2 px = _MainTex_TexelSize.xy;
+    float lNW = Luma(texture(_MainTex, uv + vec2(-px.x, px.y)).rgb);
+    float lNE = Luma(texture(_MainTex, uv + vec2(px.x, px.y)).rgb);
+    float lSW = Luma(texture(_MainTex, uv + vec2(-px.x, -px.y)).rgb);
+    float lSE = Luma(texture(_MainTex, uv + vec2(px.x, -px.y)).rgb);
+    float lM = Luma(centre);
+    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    if (lMax - lMin < max(0.04, lMax * 0.125)) return centre;
+    vec2 dir = vec2((lSW + lSE) - (lNW + lNE), (lNW + lSW) - (lNE + lSE));
+    float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * px;
+    vec3 near = 0.5 * (texture(_MainTex, uv - dir / 6.0).rgb + texture(_MainTex, uv + dir / 6.0).rgb);
+    vec3 far = 0.5 * near + 0.25 * (texture(_MainTex, uv - dir * 0.5).rgb + texture(_MainTex, uv + dir * 0.5).rgb);
+    float lFar = Luma(far);
+    return (lFar < lMin || lFar > lMax) ? near : far;
+}
+
 void main() {
     vec4 src = texture(_MainTex, v_UV);
+    if (_EdgeSmoothing > 0.0) src.rgb = SmoothEdges(v_UV, src.rgb);
     float d = texture(_CameraDepthTexture, v_UV).r;
     if (d >= 0.99999) { o_Color = src; return; }  // the sky keeps its gradient
     vec4 world = _Matrix_Inv_VP * vec4(v_UV * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
@@ -235,7 +264,7 @@ std::vector<Shader::Desc> BuiltinShaderDescs() {
         d.fragmentSource = kHeightFogFragment;
         d.properties = {Tex("_MainTex"), Mat("_Matrix_Inv_VP"),
                         Col("_FogColor", Vec4(0.75f, 0.85f, 0.95f, 1.f)), Flt("_FogMinHeight", -6.f),
-                        Flt("_FogMaxHeight", 0.f), Flt("_FogDensity", 0.85f)};
+                        Flt("_FogMaxHeight", 0.f), Flt("_FogDensity", 0.85f), Flt("_EdgeSmoothing", 1.f)};
         out.push_back(d);
     }
     return out;

@@ -80,6 +80,11 @@ void RenderSystem::OnPostLateUpdate() {
     }
 }
 
+const char* RenderSystem::PassName(Pass p) {
+    static const char* const names[] = {"collect", "opaque", "outline", "sky", "transparent", "effects", "overlay"};
+    return p < Pass::Count ? names[int(p)] : "?";
+}
+
 void RenderSystem::OnRender() {
     GLDevice* d = GLDevice::Current();
     if (!d) return;

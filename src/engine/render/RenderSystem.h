@@ -78,6 +78,21 @@ public:
     // Frames drawn, and draw calls of the last one (for the benchmark and debugging).
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     int lastDrawCalls() const { return lastDrawCalls_; }
+    // Full-screen passes (image effects and blits) of the last frame.
+    int lastFullScreenPasses() const { return passStats_.fullScreenPasses; }
+
+    // Where a frame's time goes, for the benchmark: with timing on, the renderer waits for the
+    // GPU after each pass (which slows the frame a little) and keeps each pass's milliseconds.
+    enum class Pass { Collect, Opaque, Outline, Sky, Transparent, Effects, Overlay, Count };
+    static const char* PassName(Pass p);
+    struct PassStats {
+        int fullScreenPasses = 0;
+        double ms[int(Pass::Count)] = {};
+    };
+    void SetPassTiming(bool on) { passTiming_ = on; }
+    bool passTiming() const { return passTiming_; }
+    const PassStats& lastPassStats() const { return passStats_; }
+    PassStats& passStats() { return passStats_; }
 
     // Registration (components call these when enabled/disabled).
     void Add(Camera* c);
@@ -107,6 +122,8 @@ private:
     std::unique_ptr<FrameRenderer> frame_;
     std::uint64_t framesDrawn_ = 0;
     int lastDrawCalls_ = 0;
+    bool passTiming_ = false;
+    PassStats passStats_;
 };
 
 }  // namespace engine

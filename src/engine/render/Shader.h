@@ -16,7 +16,9 @@
 //   "Hidden/Blit"           full-screen copy of "_MainTex"
 //   "Hidden/HeightFog"      full-screen height fog from "_CameraDepthTexture" and
 //                           "_Matrix_Inv_VP": "_FogColor", "_FogMinHeight" (full fog below),
-//                           "_FogMaxHeight" (none above), "_FogDensity" (0..1)
+//                           "_FogMaxHeight" (none above), "_FogDensity" (0..1); with
+//                           "_EdgeSmoothing" > 0 (the default) it also smooths stair-stepped
+//                           edges, so anti-aliasing needs no pass of its own
 //
 // Full-screen shaders (Kind::FullScreen) take only a fragment source; it reads `in vec2 v_UV;`
 // and may declare "_MainTex" (the source), "_MainTex_TexelSize" and "_CameraDepthTexture".

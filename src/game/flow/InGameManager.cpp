@@ -264,11 +264,29 @@ engine::Routine InGameManager::GameReady() {
     SetRetryButton(true);
 }
 
+void InGameManager::CollectResets(std::vector<ResetPos*>& a_out) const {
+    const std::size_t first = a_out.size();
+    gameObject().scene().FindObjectsOfType(a_out, /*includeInactive=*/true);
+    auto inActiveStage = [this](const ResetPos& r) {
+        for (const GameObject* stage : m_stageObj)
+            if (stage && stage->activeInHierarchy() && r.transform().IsChildOf(stage->transform())) return true;
+        return false;
+    };
+    std::size_t kept = first;
+    for (std::size_t i = first; i < a_out.size(); ++i) {
+        ResetPos* r = a_out[i];
+        // One that never woke has recorded no start and still stands as authored.
+        const bool keep = r->isActiveAndEnabled() || (r->enabled() && r->awoken() && inActiveStage(*r));
+        if (keep) a_out[kept++] = r;
+    }
+    a_out.resize(kept);
+}
+
 void InGameManager::ResetGame() {
     std::vector<ResetPos*> resets;
     std::vector<ObstacleManager*> obstacles;
     engine::Scene& scene = gameObject().scene();
-    scene.FindObjectsOfType(resets);
+    CollectResets(resets);
     scene.FindObjectsOfType(obstacles);
     for (ObstacleManager* o : obstacles) o->StopCoroute();
     for (ResetPos* r : resets) r->ResetPosition();
@@ -282,12 +300,15 @@ void InGameManager::ResetGame() {
 void InGameManager::SetTouchToStart(bool a_isActive) {
     if (GamePrefs::GetInt(PrefKeys::IsFirstEnter) != 0) {
         if (m_touchToStartObj) m_touchToStartObj->SetActive(false);
+        StopTitleBlink();
         for (GameObject* o : m_objGameTitle)
             if (o) o->SetActive(false);
         if (m_objMainUi) m_objMainUi->SetActive(true);
         FirstStageTut();
     } else if (a_isActive) {
         if (m_touchToStartObj) m_touchToStartObj->SetActive(true);
+        // The scene shows the prompt only now, long after the buttons were set up.
+        StartTitleBlink();
         for (GameObject* o : m_objGameTitle)
             if (o) o->SetActive(true);
         if (m_objMainUi) m_objMainUi->SetActive(false);

@@ -72,15 +72,23 @@ void InGameManager::ReflectButtons(engine::TypeBuilder<InGameManager>& t) {
 
 // ---- wiring -----------------------------------------------------------------------------
 
+void InGameManager::StartTitleBlink() {
+    if (!m_touchToStartImg || engine::DOIsTweening(static_cast<const engine::Component*>(m_touchToStartImg))) return;
+    engine::DOFade(*m_touchToStartImg, kBlinkAlpha, kBlinkSeconds)
+        .SetEase(engine::Ease::Linear)
+        .SetLoops(-1, engine::LoopType::Yoyo);
+}
+
+void InGameManager::StopTitleBlink() {
+    if (!m_touchToStartImg) return;
+    // A stopped blink waits at full for the next showing, not wherever the fade had got to.
+    if (engine::DOKill(static_cast<const engine::Component*>(m_touchToStartImg)) > 0) m_touchToStartImg->color.a = 1.f;
+}
+
 void InGameManager::ButtonSetting() {
     if (m_touchToStartImg) {
-        if (m_touchToStartImg->gameObject().activeSelf()) {
-            engine::DOFade(*m_touchToStartImg, kBlinkAlpha, kBlinkSeconds)
-                .SetEase(engine::Ease::Linear)
-                .SetLoops(-1, engine::LoopType::Yoyo);
-        } else {
-            engine::DOKill(static_cast<const engine::Component*>(m_touchToStartImg));
-        }
+        if (m_touchToStartImg->gameObject().activeSelf()) StartTitleBlink();
+        else StopTitleBlink();
     }
     Wire(m_settingButton, [this] { OpenSetting(); });
     Wire(m_settingCloseButton, [this] { CloseSetting(); });
@@ -177,7 +185,7 @@ void InGameManager::ResetStagePass() {
     std::vector<ResetPos*> resets;
     std::vector<ObstacleManager*> obstacles;
     engine::Scene& scene = gameObject().scene();
-    scene.FindObjectsOfType(resets);
+    CollectResets(resets);
     scene.FindObjectsOfType(obstacles);
     for (ResetPos* r : resets) r->ResetPosition();
     for (ObstacleManager* o : obstacles) o->StopCoroute();

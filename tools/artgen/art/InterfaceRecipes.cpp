@@ -100,6 +100,12 @@ void addInterface(std::vector<Picture>& out) {
     out.push_back(panel("ui_panel", 192, 72, [](Canvas& c) {
         UiStyle::panel(c, 14.f, 40.f, cream, creamShade.lighter(0.3f), goldLight.mix(creamShade, 0.4f), 7.f);
     }));
+    // Behind the interface's numbers: a dark, see-through rounded plate that keeps white digits
+    // readable on bright floors and skies alike.
+    out.push_back(panel("ui_number_backing", 128, 56, [](Canvas& c) {
+        c.setFrame(Frame::pixelsUp(c.height()));
+        c.fill(Shape::rect({64.f, 64.f}, {60.f, 60.f}, 48.f), plumDark.withAlpha(0.5f));
+    }));
     out.push_back(panel("panel_fail", 256, 96, [](Canvas& c) {
         UiStyle::panel(c, 18.f, 52.f, plum.lighter(0.08f), plumDark, coral, 9.f);
     }));

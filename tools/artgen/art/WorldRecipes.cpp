@@ -128,6 +128,16 @@ void particleSoft(Canvas& c) {
            })));
 }
 
+// Contact shadow: a dense core that fades out softly, so the figure standing on it looks
+// grounded; white, the material tints it.
+void shadowBlob(Canvas& c) {
+    c.setFrame(Frame::unit(c.width(), c.height()));
+    c.fill(Shape::circle({0.f, 0.f}, 1.f), Paint(Paint::Fn([](Vec2 p) {
+               const float t = std::clamp((1.f - std::sqrt(dot(p, p))) / 0.7f, 0.f, 1.f);
+               return white.withAlpha(t * t * (3.f - 2.f * t));
+           })));
+}
+
 void particleSparkle(Canvas& c) {
     c.setFrame(Frame::unit(c.width(), c.height()));
     c.glow(Shape::circle({0.f, 0.f}, 0.1f), 0.55f, white.withAlpha(0.55f));
@@ -175,6 +185,7 @@ void addWorld(std::vector<Picture>& out) {
     out.push_back(make("particle_soft", 64, 64, "particle", particleSoft));
     out.push_back(make("particle_sparkle", 64, 64, "particle", particleSparkle));
     out.push_back(make("particle_smoke", 64, 64, "particle", particleSmoke));
+    out.push_back(make("shadow_blob", 128, 128, "texture", shadowBlob));
     out.push_back(make("white_square", 16, 16, "texture", [](Canvas& c) {
         c.fill(Shape::rect({8.f, 8.f}, {8.f, 8.f}), white);
     }));

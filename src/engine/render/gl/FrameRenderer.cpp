@@ -1,6 +1,7 @@
 #include "engine/render/gl/FrameRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -24,6 +25,7 @@
 namespace engine {
 
 GLuint FrameRenderer::effectDepth = 0;
+int FrameRenderer::fullScreenPasses = 0;
 
 namespace {
 
@@ -38,6 +40,26 @@ void SetState(GLDevice& d, const Shader::Desc& s) {
 // Built-in materials of the world, for renderers that have none.
 const Material* Fallback(World& w, const char* name) { return Assets::Of(w).FindMaterial(name); }
 
+// With pass timing on, waits for the GPU and books the time since the last mark on a pass.
+class PassClock {
+public:
+    explicit PassClock(RenderSystem& s) : system_(s), on_(s.passTiming()) {
+        if (on_) last_ = std::chrono::steady_clock::now();
+    }
+    void Mark(RenderSystem::Pass p) {
+        if (!on_) return;
+        glFinish();
+        auto now = std::chrono::steady_clock::now();
+        system_.passStats().ms[int(p)] += std::chrono::duration<double, std::milli>(now - last_).count();
+        last_ = now;
+    }
+
+private:
+    RenderSystem& system_;
+    bool on_;
+    std::chrono::steady_clock::time_point last_;
+};
+
 }  // namespace
 
 void FrameRenderer::Render(GLDevice& d) {
@@ -47,6 +69,8 @@ void FrameRenderer::Render(GLDevice& d) {
     w = std::max(w, 1);
     h = std::max(h, 1);
     d.drawCalls = 0;
+    fullScreenPasses = 0;
+    system_.passStats() = {};
     d.ResetStateCache();
     glDepthFunc(GL_LEQUAL);
 
@@ -63,7 +87,10 @@ void FrameRenderer::Render(GLDevice& d) {
         first = false;
     }
     d.BindTarget(nullptr);
+    PassClock clock(system_);
     DrawOverlay(d, w, h);
+    clock.Mark(RenderSystem::Pass::Overlay);
+    system_.passStats().fullScreenPasses = fullScreenPasses;
 }
 
 void FrameRenderer::RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool first) {
@@ -122,13 +149,19 @@ void FrameRenderer::RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool fi
     }
 
     d.frameStamp++;
+    PassClock clock(system_);
     Collect(v);
     dynBase_ = d.UploadDynamic(dyn_);
+    clock.Mark(RenderSystem::Pass::Collect);
     DrawItems(d, v, opaque_, false);
+    clock.Mark(RenderSystem::Pass::Opaque);
     DrawItems(d, v, opaque_, true);
+    clock.Mark(RenderSystem::Pass::Outline);
     if (drawSky) DrawSky(d, v);
+    clock.Mark(RenderSystem::Pass::Sky);
     DrawItems(d, v, transparent_, false);
     if (system_.debugView() && system_.debugLineSource()) DrawDebugLines(d, v);
+    clock.Mark(RenderSystem::Pass::Transparent);
 
     if (!offscreen) return;
     // The chain: camera image -> effect -> effect ... -> screen. The last effect writes to the
@@ -148,6 +181,7 @@ void FrameRenderer::RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool fi
     }
     effectDepth = 0;
     d.BindTarget(nullptr);
+    clock.Mark(RenderSystem::Pass::Effects);
 }
 
 void FrameRenderer::AddQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& dd, Vec2 uv0, Vec2 uv1,
@@ -545,6 +579,7 @@ void FrameRenderer::FullScreenPass(GLDevice& d, GLuint sourceColor, int sourceW,
     d.BindVao(d.emptyVao());
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++d.drawCalls;
+    ++fullScreenPasses;
 }
 
 }  // namespace engine

@@ -27,6 +27,8 @@ public:
     static void FullScreenPass(GLDevice& d, GLuint sourceColor, int sourceW, int sourceH, const Material* material);
     // The depth texture image effects of the camera being drawn may read (0: none).
     static GLuint effectDepth;
+    // Full-screen passes drawn so far in the current frame.
+    static int fullScreenPasses;
 
 private:
     struct View {
