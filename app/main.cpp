@@ -10,6 +10,7 @@
 #include "Options.h"
 #include "Services.h"
 #include "StageSolutions.h"
+#include "StageSolver.h"
 #include "flow/InGameManager.h"
 #include "flow/StageValidator.h"
 #include "engine/core/World.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     app::ConfigureServices(opt, paths, dataDir);
 
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
+    if (opt.solve > 0) return app::RunSolver(opt, paths);
     if (opt.validate) parsed->headless = true;  // checking stages needs no window
 
     engine::World world;

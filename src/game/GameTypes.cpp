@@ -53,7 +53,10 @@
 #include "presentation/Ui_FirstStartPanel.h"
 #include "presentation/eTutorial.h"
 #include "services/FacebookManager.h"
+#include "services/AdTestScript.h"
+#include "services/AdsManager.h"
 #include "services/RemoteSetter.h"
+#include "services/TimeInterstitialShower.h"
 #include "services/Retention.h"
 
 void RegisterGameTypes() {
@@ -124,6 +127,9 @@ void RegisterGameTypes() {
     r.Ensure<UiPd_SecArrow>();
     // Services.
     r.Ensure<RemoteSetter>();
+    r.Ensure<AdsManager>();
+    r.Ensure<TimeInterstitialShower>();
+    r.Ensure<AdTestScript>();
     r.Ensure<Retention>();
     r.Ensure<FacebookManager>();
 }
