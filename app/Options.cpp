@@ -55,6 +55,7 @@ const char* UsageText() {
            "                        windows, no rewind-free clear within the budget)\n"
            "  --min-window FRAMES   release window --check requires (default 18)\n"
            "  --fullscreen          start in full screen\n"
+           "  --timings             at exit, print where start-up time and memory went\n"
            "  --services FILE       services settings (accounts, endpoints) over the defaults\n"
            "  --events              print every app event as it is sent (also kept in the event log)\n"
            "  --no-ads              no advertising (placeholder ads are shown otherwise)\n"
@@ -91,6 +92,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         else if (a == "--check") o.solveCheck = true;
         else if (a == "--tune") { if (!value(o.solveTune)) return std::nullopt; }
         else if (a == "--write-plan") { if (!value(o.solvePlanOut)) return std::nullopt; }
+        else if (a == "--timings") o.timings = true;
         else if (a == "--fixed-dt") o.fixedDt = true;
         else if (a == "--events") o.events = true;
         else if (a == "--no-ads") o.noAds = true;
