@@ -19,6 +19,7 @@
 #include "flow/OrvaneSplash.h"
 #include "flow/StandProduction.h"
 #include "level/Fog.h"
+#include "level/HideWhenSunk.h"
 #include "camera/CanonPlatform.h"
 #include "level/GolemCPI.h"
 #include "level/GolemCPIManager.h"
@@ -103,6 +104,7 @@ void RegisterGameTypes() {
     r.Ensure<MineManager>();
     r.Ensure<MinePathFade>();
     r.Ensure<Fog>();
+    r.Ensure<HideWhenSunk>();
     // Camera.
     r.Ensure<CameraManager>();
     r.Ensure<PostProcessHeightFog>();
