@@ -45,6 +45,8 @@ const char* UsageText() {
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --validate            check every stage of the game scene and exit\n"
            "  --play-solutions      replay the shipped stage solutions headless (with --stage N: one)\n"
+           "  --play-through        play one game headless from a fresh data directory, each stage\n"
+           "                        by its shipped solution, on into the endless phase\n"
            "  --fullscreen          start in full screen\n"
            "  --services FILE       services settings (accounts, endpoints) over the defaults\n"
            "  --events              print every app event as it is sent (also kept in the event log)\n"
@@ -77,6 +79,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         if (a == "--headless") o.headless = true;
         else if (a == "--validate") o.validate = true;
         else if (a == "--play-solutions") o.playSolutions = true;
+        else if (a == "--play-through") o.playThrough = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--fixed-dt") o.fixedDt = true;
         else if (a == "--events") o.events = true;
@@ -105,7 +108,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
-    if (o.headless && o.frames < 0 && !o.validate && !o.playSolutions) {
+    if (o.headless && o.frames < 0 && !o.validate && !o.playSolutions && !o.playThrough) {
         error = "--headless needs --frames N (no window, so nothing else would end the run)";
         return std::nullopt;
     }

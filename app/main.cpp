@@ -9,6 +9,7 @@
 #include "EngineSetup.h"
 #include "Options.h"
 #include "Services.h"
+#include "PlayThrough.h"
 #include "StageSolutions.h"
 #include "flow/InGameManager.h"
 #include "flow/StageValidator.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     app::ConfigureServices(opt, paths, dataDir);
 
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
+    if (opt.playThrough) return app::PlayThrough(opt, paths);
     if (opt.validate) parsed->headless = true;  // checking stages needs no window
 
     engine::World world;
