@@ -177,6 +177,16 @@ TEST(HeadlessRunTest, AFailedDumpLeavesNoPartFile) {
     EXPECT_TRUE(json::accept(ReadFile(work / "dump.json")));
 }
 
+TEST(HeadlessRunTest, TimingsReportNamesThePhasesAndWhereMemoryGoes) {
+    const fs::path work = FreshDir("timings");
+    RunResult r = RunIn(work / "data", "--frames 3 --timings --stage 2 --scene \"" + Data("../../game/data/StageLoop.json") + "\"");
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* line : {"timings: process start -> main", "timings: process start -> first frame",
+                             "timings:   scene parse", "timings:   scene build", "memory: resident",
+                             "memory:   malloc in use", "memory: largest resident mappings"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+}
+
 TEST(HeadlessRunTest, ABrokenServicesFileIsOneWarningAndTheServicesRunOnTheDefaults) {
     const fs::path work = FreshDir("services-broken");
     const fs::path settings = work / "services.json";
