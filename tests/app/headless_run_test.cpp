@@ -197,9 +197,7 @@ TEST(HeadlessRunTest, ABrokenServicesFileIsOneWarningAndTheServicesRunOnTheDefau
                                            settings.string() + "\"");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(Count(r.output, "services settings " + settings.string() + ": line"), 1) << r.output;
-    // The ad manager reads the custom user id on creation, before the first scene has finished
-    // loading, so the reporting package starts then and once more from its start-up hook.
-    EXPECT_EQ(Count(r.output, "[SUNDIAL] INIT"), 2) << r.output;
+    EXPECT_EQ(Count(r.output, "[SUNDIAL] INIT"), 1) << r.output;
     // The shipped application id still initialises the social SDK: its activation is an event.
     EXPECT_EQ(Count(r.output, "event: {\"name\":\"fb_mobile_activate_app\""), 1) << r.output;
     EXPECT_NE(ReadFile(work / "data" / "events.jsonl").find("fb_mobile_activate_app"), std::string::npos);
