@@ -10,7 +10,9 @@ namespace engine { class World; }
 
 namespace app {
 
-inline constexpr const char* kStartScene = "InGameScene (v3.0)";
+// What the game opens on: the publisher's splash while the game scene loads behind it.
+inline constexpr const char* kStartScene = "StartScene";
+inline constexpr const char* kGameScene = "InGameScene (v3.0)";
 
 struct Paths {
     std::string assets;   // assets/ of the source tree or of the installation

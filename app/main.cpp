@@ -3,18 +3,23 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "EngineSetup.h"
 #include "Options.h"
 #include "Services.h"
+#include "PlayThrough.h"
 #include "StageSolutions.h"
+#include "StageSolver.h"
+#include "StartupReport.h"
 #include "flow/InGameManager.h"
 #include "flow/StageValidator.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/StartupTimings.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/PointerScript.h"
 #include "engine/scene/SceneLoader.h"
@@ -50,6 +55,7 @@ std::string ClashWithOwnFiles(const std::string& output, const std::string& stor
 }  // namespace
 
 int main(int argc, char** argv) {
+    app::StartupReport startup;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto parsed = app::ParseOptions(args, error);
@@ -90,14 +96,23 @@ int main(int argc, char** argv) {
     app::ConfigureServices(opt, paths, dataDir);
 
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
+    if (opt.playThrough) return app::PlayThrough(opt, paths);
+    if (opt.solve > 0) return app::RunSolver(opt, paths);
     if (opt.validate) parsed->headless = true;  // checking stages needs no window
 
     engine::World world;
     world.random.Seed(opt.seed);
     world.prefs = &prefs;
     world.synchronousLoads = opt.headless;
-    // --scene takes a scene name from the scene folder, or the path of a scene file.
-    std::string sceneName = opt.scene.empty() ? app::kStartScene : opt.scene;
+    // The game's own rate from the first frame: the start scene has no game manager to set it,
+    // and an unpaced splash would spin the CPU (and race through its fades on a display without
+    // v-sync).
+    world.app.targetFrameRate = 60;
+    // --scene takes a scene name from the scene folder, or the path of a scene file. --stage and
+    // --validate go straight to the game scene; otherwise the game opens on the start scene.
+    std::string sceneName = !opt.scene.empty()                 ? opt.scene
+                            : (opt.stage > 0 || opt.validate) ? app::kGameScene
+                                                              : app::kStartScene;
     std::string sceneDir = paths.scenes;
     if (sceneName.size() > 5 && sceneName.ends_with(".json")) {
         std::filesystem::path file(sceneName);
@@ -143,7 +158,7 @@ int main(int argc, char** argv) {
     }
 
     // The stages are checked against the stage-building rules whenever the game scene loads.
-    if (sceneName == app::kStartScene || opt.validate) {
+    if (sceneName == app::kGameScene || opt.validate) {
         std::vector<std::string> problems = StageValidator::Validate(world);
         for (const std::string& p : problems) engine::log::Warning("stage check: " + p);
         if (opt.validate) {
@@ -158,12 +173,17 @@ int main(int argc, char** argv) {
         if (!platform->BeginFrame(world)) break;
         if (!opt.screenshotFile.empty() && opt.frames >= 0 && frame == opt.frames - 1)
             platform->RequestScreenshot(world, opt.screenshotFile);
+        std::optional<engine::timings::Scope> firstFrame;
+        if (frame == 0) firstFrame.emplace(engine::timings::kFirstFrame);
         world.Tick(platform->FrameDelta(opt));
         prefs.Pump();  // writes a locked store kept back, retried without waiting
         platform->EndFrame(world);
+        firstFrame.reset();
+        if (opt.timings) startup.FramePresented(frame, InGameManager::CurState() == eGameState::Start);
         if (world.quitRequested()) break;
     }
 
+    if (opt.timings) startup.Print(stdout);
     // The application-quit path, then what the run was asked to leave behind.
     world.Quit();
     int status = 0;

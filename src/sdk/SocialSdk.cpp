@@ -23,6 +23,7 @@ struct State {
     int activations = 0;
     int initRequests = 0;
     bool sinkWarned = false;
+    bool recording = false;
 };
 
 State& S() {
@@ -89,6 +90,8 @@ void SocialSdk::Init(InitCallback onInitComplete, HideCallback onHideUnity) {
 }
 
 void SocialSdk::ActivateApp() {
+    // The SDK takes no activation before it is initialised.
+    if (!S().initialized) return;
     ++S().activations;
     Publish(Record{"fb_mobile_activate_app", std::nullopt, {}});
 }
@@ -96,13 +99,15 @@ void SocialSdk::ActivateApp() {
 void SocialSdk::LogAppEvent(const std::string& name, std::optional<float> valueToSum,
                             const AppEventParameters& parameters) {
     Record record{name, valueToSum, parameters};
-    S().events.push_back(record);
+    if (S().recording) S().events.push_back(record);
     Publish(record);
 }
 
 void SocialSdk::SetOverlayShown(bool isGameShown) {
     if (S().onHide) S().onHide(isGameShown);
 }
+
+void SocialSdk::SetRecording(bool on) { S().recording = on; }
 
 const std::vector<SocialSdk::Record>& SocialSdk::Events() { return S().events; }
 int SocialSdk::Activations() { return S().activations; }

@@ -176,3 +176,90 @@ TEST(HeadlessRunTest, AFailedDumpLeavesNoPartFile) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
     EXPECT_TRUE(json::accept(ReadFile(work / "dump.json")));
 }
+
+TEST(HeadlessRunTest, TimingsReportNamesThePhasesAndWhereMemoryGoes) {
+    const fs::path work = FreshDir("timings");
+    RunResult r = RunIn(work / "data", "--frames 3 --timings --stage 2 --scene \"" + Data("../../game/data/StageLoop.json") + "\"");
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* line : {"timings: process start -> main", "timings: process start -> first frame",
+                             "timings:   scene parse", "timings:   scene build", "memory: resident",
+                             "memory:   malloc in use", "memory: largest resident mappings"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+}
+
+TEST(HeadlessRunTest, ABrokenServicesFileIsOneWarningAndTheServicesRunOnTheDefaults) {
+    const fs::path work = FreshDir("services-broken");
+    const fs::path settings = work / "services.json";
+    std::ofstream(settings) << "{ \"facebook\": { \"app_id\": 12 }, \"access_report\": ";
+    // Without ads: the ad manager reads the user id during the first scene's load, which starts
+    // the reporting package once more than the single start this test counts.
+    RunResult r = RunIn(work / "data", "--scene \"InGameScene (v3.0)\" --frames 5 --events --no-ads --services \"" +
+                                           settings.string() + "\"");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(Count(r.output, "services settings " + settings.string() + ": line"), 1) << r.output;
+    EXPECT_EQ(Count(r.output, "[SUNDIAL] INIT"), 1) << r.output;
+    // The shipped application id still initialises the social SDK: its activation is an event.
+    EXPECT_EQ(Count(r.output, "event: {\"name\":\"fb_mobile_activate_app\""), 1) << r.output;
+    EXPECT_NE(ReadFile(work / "data" / "events.jsonl").find("fb_mobile_activate_app"), std::string::npos);
+}
+
+TEST(HeadlessRunTest, HelpNamesTheEventLog) {
+    const fs::path work = FreshDir("help-events");
+    const std::string cmd = std::string("\"") + STEPBACK_BIN + "\" --help --data-dir \"" + (work / "d").string() +
+                            "\" > \"" + (work / "out.txt").string() + "\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string out = ReadFile(work / "out.txt");
+    EXPECT_NE(out.find("app events are logged to " + (work / "d" / "events.jsonl").string()), std::string::npos) << out;
+    EXPECT_NE(out.find("--events"), std::string::npos);
+    EXPECT_NE(out.find("--services FILE"), std::string::npos);
+}
+
+namespace {
+
+bool HasRoot(const json& dump, const std::string& path) {
+    for (const json& o : dump["objects"])
+        if (o["path"] == path) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(HeadlessRunTest, TheGameOpensOnTheSplashAndSwitchesToTheGameSceneAfterIt) {
+    // 2.8 s: still the start scene; 3.5 s: the game scene, with ads on and their banner.
+    const json early = json::parse(RunStepback("start-early", "--frames 168"));
+    EXPECT_TRUE(HasRoot(early, "/SceneTransfer"));
+    EXPECT_TRUE(HasRoot(early, "/Canvas/Splash"));
+    EXPECT_FALSE(HasRoot(early, "/InGameManager"));
+    const std::string late = RunStepback("start-late", "--frames 210 --seed 3");
+    const json dump = json::parse(late);
+    EXPECT_FALSE(HasRoot(dump, "/SceneTransfer"));
+    EXPECT_TRUE(HasRoot(dump, "/InGameManager"));
+    bool adsStarted = false;
+    for (const json& o : dump["objects"])
+        if (o["path"] == "/Ads")
+            for (const json& c : o["components"])
+                adsStarted |= c["$type"] == "AdsManager" && c["interstitialAdUnitId"] != "";
+    EXPECT_TRUE(adsStarted);
+    // The same run again leaves the same scene behind (the preferences hold per-install ids).
+    json again = json::parse(RunStepback("start-late-again", "--frames 210 --seed 3"));
+    EXPECT_TRUE(again["objects"] == dump["objects"]) << "the start-up is not repeatable";
+    // The reporting package started once, by itself, after the first scene.
+    const fs::path log = fs::path(TEST_WORK_DIR) / "start-late" / "log.txt";
+    const std::string out = ReadFile(log);
+    std::size_t n = 0;
+    for (std::size_t at = out.find("[SUNDIAL] INIT"); at != std::string::npos; at = out.find("[SUNDIAL] INIT", at + 1)) ++n;
+    EXPECT_EQ(n, 1u) << out;
+}
+
+TEST(HeadlessRunTest, NoAdsStartsNoAdManager) {
+    const json dump = json::parse(RunStepback("no-ads", "--stage 5 --frames 120 --no-ads"));
+    for (const json& o : dump["objects"]) {
+        if (o["path"] != "/Ads") continue;
+        for (const json& c : o["components"]) {
+            if (c["$type"] == "AdsManager") {
+                EXPECT_EQ(c["interstitialAdUnitId"], "") << "the manager started";
+            }
+        }
+    }
+    EXPECT_FALSE(HasRoot(dump, "/AdOverlay (placeholder ads)"));
+}

@@ -8,7 +8,7 @@ TEST(OptionsTest, ReadsEveryOption) {
     std::string err;
     auto o = ParseOptions({"--headless", "--scene", "InGameScene (v3.0)", "--data-dir", "/tmp/x", "--seed", "42",
                            "--dt", "0.02", "--frames", "300", "--input", "in.json", "--dump", "out.json",
-                           "--stage", "7", "--screenshot", "s.png"},
+                           "--stage", "7", "--screenshot", "s.png", "--services", "svc.json", "--events"},
                           err);
     ASSERT_TRUE(o) << err;
     EXPECT_TRUE(o->headless);
@@ -21,6 +21,8 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(o->dumpFile, "out.json");
     EXPECT_EQ(o->stage, 7);
     EXPECT_EQ(o->screenshotFile, "s.png");
+    EXPECT_EQ(o->servicesFile, "svc.json");
+    EXPECT_TRUE(o->events);
 }
 
 TEST(OptionsTest, RejectsBadArgumentsWithALineNamingThem) {
@@ -40,6 +42,7 @@ TEST(OptionsTest, RejectsBadArgumentsWithALineNamingThem) {
         {{"--dt", "0.00005"}, "--dt expects"},
         {{"--data-dir", ""}, "--data-dir needs a value, got \"\""},
         {{"--input", ""}, "--input needs a value"},
+        {{"--services"}, "--services needs a value"},
         {{"--headless"}, "--headless needs --frames"},
         {{"--headless", "--input", "in.json"}, "--headless needs --frames"},
     };
@@ -67,4 +70,25 @@ TEST(OptionsTest, DefaultsAreAWindowedRunUntilQuit) {
     EXPECT_FALSE(o->headless);
     EXPECT_EQ(o->frames, -1);
     EXPECT_DOUBLE_EQ(o->dt, 1.0 / 60.0);
+}
+
+TEST(OptionsTest, WhichRunsStepByTheFixedFrameTime) {
+    struct Case {
+        std::vector<std::string> args;
+        bool fixed;
+    };
+    const Case cases[] = {
+        {{}, false},                                   // a player's windowed run follows real time
+        {{"--fullscreen"}, false},
+        {{"--headless", "--frames", "10"}, true},
+        {{"--fixed-dt"}, true},
+        {{"--input", "in.json"}, true},                // a windowed replay
+        {{"--input", "in.json", "--dt", "0.02"}, true},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        auto o = ParseOptions(c.args, err);
+        ASSERT_TRUE(o) << err;
+        EXPECT_EQ(app::StepsByFixedDt(*o), c.fixed) << (c.args.empty() ? "(no options)" : c.args[0]);
+    }
 }

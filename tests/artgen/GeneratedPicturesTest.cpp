@@ -142,7 +142,8 @@ TEST_F(GeneratedPictures, TheGameFindsEveryPictureItShowsByName) {
         "joystick_base", "joystick_knob", "arrow_direction", "clock_face", "clock_hand_hour", "clock_hand_minute",
         "tut_hand", "tut_arrow", "tut_spin_arrow", "tut_moving", "tut_rewind", "tut_great", "tut_figure",
         "tut_figure_ghost", "panel_fail", "fail_skeleton", "fail_title", "panel_chapter", "chapter_badge",
-        "white_square", "particle_soft", "particle_sparkle", "particle_smoke", "character_face", "portal_swirl"};
+        "white_square", "particle_soft", "particle_sparkle", "particle_smoke", "character_face", "portal_swirl",
+        "card_play", "card_lever", "card_cage", "card_blue_switch", "card_mine", "card_cannon", "card_cage_trap"};
     std::set<std::string> listed;
     for (const auto& e : manifest_["textures"]) listed.insert(e["name"]);
     for (const auto& n : needed) EXPECT_TRUE(listed.count(n)) << n;

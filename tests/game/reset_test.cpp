@@ -9,6 +9,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tween.h"
+#include "flow/InGameManager.h"
 #include "flow/MapManager.h"
 #include "flow/ResetPos.h"
 #include "flow/StandProduction.h"
@@ -222,6 +223,42 @@ TEST(LevelReset, RecordingHappensWhenTheObjectFirstBecomesActive) {
     r.transform().SetLocalPosition(Vec3(5.f));
     r.ResetPosition();
     ExpectNear(r.transform().localPosition(), Vec3(2.f));
+}
+
+TEST(LevelReset, StageResetAlsoReachesPiecesOfTheActiveStageThatAreOff) {
+    ResetWorld rw;
+    engine::Scene& s = rw.s();
+    GameObject& stage = s.CreateObject("Stage");
+    GameObject& other = s.CreateObject("OtherStage");
+    GameObject& gm = s.CreateObject("GameManager");
+    gm.SetActive(false);  // only its reset is used here
+    auto* game = gm.AddComponent<InGameManager>();
+    game->m_stageObj = {&stage, &other};
+    ResetPos& fallen = rw.Make("Fallen", ResetPos::eType::Obstacle, Vec3(8.f, 0.f, 0.f), Vec3(0.f), &stage.transform());
+    ResetPos& rider = rw.Make("Rider", ResetPos::eType::Switch, Vec3(0.f), Vec3(0.f), &fallen.transform());
+    auto* riderSwitch = rider.gameObject().AddComponent<ObstacleManager>();
+    ResetPos& unseen = rw.Make("Unseen", ResetPos::eType::Obstacle, Vec3(3.f, -6.f, 0.f), Vec3(0.f), &stage.transform());
+    unseen.m_isActive = false;
+    unseen.gameObject().SetActive(false);  // authored hidden, never shown: it has recorded nothing
+    ResetPos& elsewhere = rw.Make("Elsewhere", ResetPos::eType::Obstacle, Vec3(1.f), Vec3(0.f), &other.transform());
+    rw.w.Tick();
+
+    // A stand that fell to its end switched itself off, with the switch riding on it.
+    riderSwitch->m_isSwitchClick = true;
+    fallen.transform().SetLocalPosition(Vec3(8.f, -1000.f, 0.f));
+    fallen.gameObject().SetActive(false);
+    elsewhere.transform().SetLocalPosition(Vec3(9.f));
+    elsewhere.gameObject().SetActive(false);
+    other.SetActive(false);
+
+    game->ResetGame();
+    EXPECT_TRUE(fallen.gameObject().activeSelf());
+    ExpectNear(fallen.transform().localPosition(), Vec3(8.f, 0.f, 0.f));
+    EXPECT_FALSE(riderSwitch->m_isSwitchClick) << "the switch on the fallen stand is armed again";
+    EXPECT_FALSE(unseen.gameObject().activeSelf());
+    ExpectNear(unseen.transform().localPosition(), Vec3(3.f, -6.f, 0.f));
+    EXPECT_FALSE(elsewhere.gameObject().activeSelf()) << "a stage that is not being played is left alone";
+    ExpectNear(elsewhere.transform().localPosition(), Vec3(9.f));
 }
 
 TEST(StageMap, AppearRoutineWithoutSurfaceStillResetsItsListAfterHalfASecond) {

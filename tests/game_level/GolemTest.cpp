@@ -11,6 +11,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/platform/Log.h"
 #include "flow/InGameManager.h"
+#include "flow/MapManager.h"
 #include "level/GolemFindArea.h"
 #include "level/GolemManager.h"
 #include "player/PlayerManager.h"
@@ -258,4 +259,24 @@ TEST_F(GolemTest, TouchingAGolemKillsThePlayerAndResetsEveryGolemAtOnce) {
         EXPECT_TRUE(g->m_rigid->isKinematic) << g->name();
     }
     EXPECT_EQ(walker.m_pos, 1) << "the patrol resumes toward the waypoint it was heading for";
+}
+
+TEST_F(GolemTest, TheChaseGoesOnAcrossTheStageMapsMeshRebuilds) {
+    engine::NavMeshSurface& surface = AddFloor();
+    auto* map = surface.gameObject().AddComponent<MapManager>();
+    map->m_navMeshSurface = &surface;
+    GolemManager& g = AddGolem("Golem", Vec3(0.f), eMonsterType::None);
+    engine::NavMeshAgent* agent = g.GetComponent<engine::NavMeshAgent>();
+    player->transform().SetPosition(Vec3(3.f, 0.f, 0.f));
+    Step(1.2f);
+    ASSERT_TRUE(agent->hasPath());
+    const unsigned built = surface.generation();
+    map->SetNavMesh();  // rebuilds now and again 0.5 s later
+    player->transform().SetPosition(Vec3(25.f, 0.f, 25.f));
+    const float far = glm::distance(g.transform().position(), player->transform().position());
+    Step(2.f);
+    EXPECT_GE(surface.generation(), built + 4) << "two removals and two builds";
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_NEAR(agent->destination().x, 25.f, 0.3f);
+    EXPECT_LT(glm::distance(g.transform().position(), player->transform().position()), far - 5.f);
 }

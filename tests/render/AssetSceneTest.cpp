@@ -168,6 +168,45 @@ TEST_F(AssetDir, SceneFilesNamingUnknownAssetsFailWithTheFieldAndTheName) {
     }
 }
 
+// Counts, rates and sizes a frame could not carry (a burst of 2e9, a 1e9 rate, an interval of 0
+// repeated without end) are refused at load, naming file, object, field and limit.
+TEST_F(AssetDir, ParticleCountsRatesAndSizesPastTheirLimitsAreLoadErrors) {
+    struct Case { const char* fields; const char* expected; };
+    const Case cases[] = {
+        {R"("maxParticles": 2000000000)", "bad.json: /Thing: ParticleSystem.maxParticles: 2e+09 is past the limit (0 to 100000)"},
+        {R"("maxParticles": -1)", "ParticleSystem.maxParticles: -1 is past the limit"},
+        {R"("rateOverTime": 1e9)", "ParticleSystem.rateOverTime: 1e+09 is past the limit (0 to 10000)"},
+        {R"("bursts": [{"time": 0, "count": 2000000000}])", "ParticleSystem.bursts: element 0: burst \"count\": 2000000000 is past the limit (0 to 10000)"},
+        {R"("bursts": [{"time": 0, "count": 5, "cycles": 100000, "interval": 0}])", "burst \"cycles\": 100000 is past the limit (1 to 1000)"},
+        {R"("bursts": [{"time": 0, "count": 5, "cycles": 10, "interval": 0}])", "burst \"interval\": 0 is past the limit (0.01 to 3600)"},
+        {R"("bursts": [{"time": -1, "count": 5}])", "burst \"time\": -1 is past the limit"},
+        {R"("bursts": [{"time": 0, "count": 1e10}])", "burst \"count\": expected a whole number"},
+        {R"("startSize": [0, 1e30])", "ParticleSystem.startSize: [0, 1e+30] is past the limit (0 to 10000)"},
+        {R"("startSize": -2)", "ParticleSystem.startSize: [-2, -2] is past the limit"},
+        {R"("startLifetime": 1e39)", "ParticleSystem.startLifetime: 1e+39 is out of range"},
+        {R"("duration": 0)", "ParticleSystem.duration: 0 is past the limit (0.01 to 3600)"},
+        {R"("radius": 1e20)", "ParticleSystem.radius: 1e+20 is past the limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        World w;
+        Json scene = Json::parse(std::string(R"({"objects": [{"name": "Thing", "components": [{"type": "ParticleSystem", )") +
+                                 c.fields + "}]}]}");
+        std::vector<std::string> errors;
+        EXPECT_FALSE(SceneLoader::LoadJson(w, scene, "bad.json", errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
+        EXPECT_EQ(w.scene().objectCount(), 0u);
+    }
+    // The limits themselves load.
+    World w;
+    Json scene = Json::parse(R"({"objects": [{"name": "Thing", "components": [{"type": "ParticleSystem",
+        "maxParticles": 100000, "rateOverTime": 10000, "startSize": [0, 10000], "duration": 0.01,
+        "bursts": [{"time": 0, "count": 10000, "cycles": 1000, "interval": 0.01}]}]}]})");
+    std::vector<std::string> errors;
+    EXPECT_TRUE(SceneLoader::LoadJson(w, scene, "ok.json", errors)) << (errors.empty() ? "" : errors[0]);
+}
+
 TEST_F(AssetDir, SceneAssetListsMayCarryMaterialFiles) {
     Write("mats.json", R"({"materials": {"Red": {"shader": "Unlit", "properties": {"_Color": "#FF0000"}}}})");
     Json scene = Json::parse(R"({"assets": ["mats.json"], "objects": [

@@ -1,5 +1,8 @@
 #include "engine/anim/AnimatorController.h"
 
+#include <cmath>
+#include <limits>
+
 #include <fstream>
 #include <stdexcept>
 
@@ -28,7 +31,10 @@ float Number(const Json& j, const char* key, float fallback, const std::string& 
     if (it == j.end()) return fallback;
     if (it->is_boolean()) return it->get<bool>() ? 1.f : 0.f;
     if (!it->is_number()) throw std::invalid_argument(where + ": \"" + key + "\" must be a number");
-    return it->get<float>();
+    const double v = it->get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max()))
+        throw std::invalid_argument(where + ": \"" + key + "\" is out of range (a number must lie within +-3.4e38)");
+    return float(v);
 }
 
 const Json* List(const Json& j, const char* key, const std::string& where) {

@@ -2,8 +2,10 @@
 
 #include <cxxabi.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -87,6 +89,28 @@ std::vector<const TypeInfo*> TypeRegistry::All() const {
     return v;
 }
 
+namespace {
+std::string ShortNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+}  // namespace
+
+double LoadDouble(const Json& j) {
+    if (!j.is_number()) throw LoadError("expected a number");
+    const double v = j.get<double>();
+    if (!std::isfinite(v)) throw LoadError("expected a finite number");
+    return v;
+}
+
+float LoadFloat(const Json& j) {
+    const double v = LoadDouble(j);
+    if (std::fabs(v) > double(std::numeric_limits<float>::max()))
+        throw LoadError(ShortNumber(v) + " is out of range (a number must lie within +-3.4e38)");
+    return float(v);
+}
+
 void LoadFloats(const Json& j, float* out, int n, const char* what) {
     if (n == 4 && j.is_string()) {
         std::string s = j.get<std::string>();
@@ -103,7 +127,11 @@ void LoadFloats(const Json& j, float* out, int n, const char* what) {
         throw LoadError(std::string("expected ") + what);
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) throw LoadError(std::string("expected ") + what);
-        out[i] = j[i].get<float>();
+        try {
+            out[i] = LoadFloat(j[i]);
+        } catch (const LoadError& e) {
+            throw LoadError("element " + std::to_string(i) + ": " + e.what());
+        }
     }
     if (colourWithoutAlpha) out[3] = 1.f;
 }

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -141,6 +142,22 @@ public:
         info_.fields.push_back(std::move(f));
         return *this;
     }
+    // A field whose loaded value must also pass `check`, which says what is wrong ("" when
+    // nothing is): the limits of counts and sizes that the engine can hold.
+    template <class U, class F, class Check> TypeBuilder& Field(const char* name, F U::*member, Check check) {
+        Field(name, member);
+        for (auto& f : info_.fields) {
+            if (f.name != name) continue;
+            f.load = [member, check](Component& c, const Json& j, LoadContext& ctx) {
+                F value = static_cast<T&>(c).*member;
+                FieldCodec<F>::Load(j, value, ctx);
+                const std::string problem = check(value);
+                if (!problem.empty()) throw LoadError(problem);
+                static_cast<T&>(c).*member = std::move(value);
+            };
+        }
+        return *this;
+    }
     template <class U> TypeBuilder& Method(const char* name, void (U::*fn)()) {
         info_.methods[name] = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
         return *this;
@@ -198,20 +215,41 @@ template <> struct FieldCodec<bool> {
     }
 };
 
+// Numbers as loaded from files: a value the field cannot hold (beyond its range, or not finite)
+// is a load error, never a silent infinity or a truncated whole number.
+float LoadFloat(const Json& j);    // throws LoadError
+double LoadDouble(const Json& j);  // throws LoadError
+template <class T> T LoadWhole(const Json& j) {
+    if (!j.is_number_integer()) throw LoadError("expected a whole number");
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(std::numeric_limits<T>::max()))
+            throw LoadError(std::to_string(u) + " is out of range (" + std::to_string(std::numeric_limits<T>::min()) +
+                            " to " + std::to_string(std::numeric_limits<T>::max()) + ")");
+        return static_cast<T>(u);
+    }
+    const auto v = j.get<long long>();
+    if constexpr (std::is_unsigned_v<T>) {
+        if (v < 0) throw LoadError(std::to_string(v) + " is out of range (0 to " + std::to_string(std::numeric_limits<T>::max()) + ")");
+    } else if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
+               v > static_cast<long long>(std::numeric_limits<T>::max())) {
+        throw LoadError(std::to_string(v) + " is out of range (" + std::to_string(std::numeric_limits<T>::min()) +
+                        " to " + std::to_string(std::numeric_limits<T>::max()) + ")");
+    }
+    return static_cast<T>(v);
+}
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static Json Save(T v) { return v; }
-    static void Load(const Json& j, T& v, LoadContext&) {
-        if (!j.is_number_integer()) throw LoadError("expected a whole number");
-        v = j.get<T>();
-    }
+    static void Load(const Json& j, T& v, LoadContext&) { v = LoadWhole<T>(j); }
 };
 
 template <class T> struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static Json Save(T v) { return v; }
     static void Load(const Json& j, T& v, LoadContext&) {
-        if (!j.is_number()) throw LoadError("expected a number");
-        v = j.get<T>();
+        if constexpr (sizeof(T) <= sizeof(float)) v = LoadFloat(j);
+        else v = static_cast<T>(LoadDouble(j));
     }
 };
 

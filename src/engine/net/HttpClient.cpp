@@ -146,7 +146,10 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
     if (curlCode == CURLE_OK || stoppedOnPurpose) {
         r.code = code;
         r.httpError = code >= 400;
-        if (r.httpError) r.error = "HTTP status " + std::to_string(code);
+        if (r.httpError) {
+            r.error = "HTTP status " + std::to_string(code);
+            r.body.clear();  // an error page is nobody's data
+        }
     } else {
         r.networkError = true;
         r.code = r.bodyTooLarge ? code : 0;

@@ -13,7 +13,7 @@ NetSystem* NetSystem::Find(World& world) { return world.GetSubsystem<NetSystem>(
 
 NetSystem::CallId NetSystem::CallAfter(double realSeconds, std::function<void()> fn) {
     CallId id = nextCall_++;
-    calls_.push_back({id, world_->time.unscaledTime + realSeconds, world_->time.frameCount + 1, std::move(fn)});
+    calls_.push_back({id, world_->time.unscaledTime + realSeconds, false, std::move(fn)});
     return id;
 }
 
@@ -22,14 +22,17 @@ void NetSystem::CancelCall(CallId id) {
         if (it->id == id) { calls_.erase(it); return; }
 }
 
+void NetSystem::OnPreUpdate() {
+    for (Call& c : calls_) c.eligible = true;
+}
+
 void NetSystem::OnPostLateUpdate() {
     http_.Poll();
     if (calls_.empty()) return;
     const double now = world_->time.unscaledTime;
-    const std::uint64_t frame = world_->time.frameCount;
     dueNow_.clear();
     for (auto it = calls_.begin(); it != calls_.end();) {
-        if (it->due <= now && it->notBeforeFrame <= frame) {
+        if (it->eligible && it->due <= now) {
             dueNow_.push_back(std::move(*it));
             it = calls_.erase(it);
         } else {

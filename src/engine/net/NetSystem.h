@@ -21,13 +21,15 @@ public:
 
     HttpClient& http() { return http_; }
 
-    // Calls `fn` once `realSeconds` of real (unscaled) time have passed, at the earliest in the
-    // next frame. A paused game clock does not hold it back.
+    // Calls `fn` once `realSeconds` of real (unscaled) time have passed: at the earliest in the
+    // late phase of the next frame whose updates begin after this call (a call from Update waits
+    // for the next frame). A paused game clock does not hold it back.
     using CallId = std::uint64_t;
     CallId CallAfter(double realSeconds, std::function<void()> fn);
     void CancelCall(CallId id);
     int pendingCalls() const { return int(calls_.size()); }
 
+    void OnPreUpdate() override;
     void OnPostLateUpdate() override;
     int order() const override { return 100; }
 
@@ -35,7 +37,7 @@ private:
     struct Call {
         CallId id;
         double due;
-        std::uint64_t notBeforeFrame;
+        bool eligible;  // made before this frame's updates began
         std::function<void()> fn;
     };
     World* world_;

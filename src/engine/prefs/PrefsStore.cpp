@@ -1,6 +1,7 @@
 #include "engine/prefs/PrefsStore.h"
 
 #include "engine/platform/Log.h"
+#include "engine/prefs/DiskWriteProbe.h"
 
 #include <sqlite3.h>
 
@@ -168,6 +169,7 @@ bool PrefsStore::Open(const std::string& path, Access access) {
         ::access(path.c_str(), R_OK) == 0)
         readOnly = true;
 
+    prefs_probe::InstallFromEnvironment();
     std::string reason;
     OpenResult result = TryOpen(path, readOnly, reason);
     if (result == OpenResult::Failed && !readOnly && reason == "the file is read-only") {
@@ -557,6 +559,14 @@ bool PrefsStore::TryCommit() {
             return fail(std::string(op.kind == Op::Kind::Put ? "write " : "delete ") + Quote(op.entry.key) + " failed");
     }
     if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("commit failed");
+    if (prefs_probe::TraceCommits()) {
+        std::string line = "prefs-trace: commit after disk write " + std::to_string(prefs_probe::DiskWrites()) + ":";
+        for (const Op& op : pending_)
+            if (op.kind == Op::Kind::Put && op.entry.type == Entry::Type::Int)
+                line += " " + op.entry.key + "=" + std::to_string(op.entry.i);
+        line += "\n";
+        (void)!::write(2, line.data(), line.size());  // unbuffered: a kill right after loses nothing said
+    }
     if (!pendingReason_.empty()) log::Info("prefs: pending changes saved");
     pending_.clear();
     pendingReason_.clear();

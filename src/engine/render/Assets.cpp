@@ -296,8 +296,13 @@ bool Assets::ParseMaterial(const Json& j, Material& out, std::string& error) {
                         error = "property \"" + name + "\": expected [scale x, scale y, offset x, offset y]";
                         return false;
                     }
-                    m.SetTextureScale(tex, {v[0].get<float>(), v[1].get<float>()});
-                    m.SetTextureOffset(tex, {v[2].get<float>(), v[3].get<float>()});
+                    try {
+                        m.SetTextureScale(tex, {LoadFloat(v[0]), LoadFloat(v[1])});
+                        m.SetTextureOffset(tex, {LoadFloat(v[2]), LoadFloat(v[3])});
+                    } catch (const LoadError& e) {
+                        error = "property \"" + name + "\": " + e.what();
+                        return false;
+                    }
                     continue;
                 }
             }
@@ -317,12 +322,12 @@ bool Assets::ParseMaterial(const Json& j, Material& out, std::string& error) {
                 switch (type) {
                     case PT::Float:
                         if (!v.is_number()) return fail("a number");
-                        m.SetFloat(name, v.get<float>());
+                        m.SetFloat(name, LoadFloat(v));
                         break;
                     case PT::Vector: {
                         Vec4 c(0.f, 0.f, 0.f, 1.f);
                         if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
-                            c = Vec4(v[0].get<float>(), v[1].get<float>(), 0.f, 0.f);
+                            c = Vec4(LoadFloat(v[0]), LoadFloat(v[1]), 0.f, 0.f);
                         else
                             LoadFloats(v, &c[0], 4, "[r, g, b, a] or \"#RRGGBBAA\"");
                         m.SetColor(name, c);
@@ -333,7 +338,7 @@ bool Assets::ParseMaterial(const Json& j, Material& out, std::string& error) {
                         Mat4 mat(1.f);
                         for (int i = 0; i < 16; ++i) {
                             if (!v[std::size_t(i)].is_number()) return fail("16 numbers (column by column)");
-                            mat[i / 4][i % 4] = v[std::size_t(i)].get<float>();
+                            mat[i / 4][i % 4] = LoadFloat(v[std::size_t(i)]);
                         }
                         m.SetMatrix(name, mat);
                         break;
@@ -351,7 +356,10 @@ bool Assets::ParseMaterial(const Json& j, Material& out, std::string& error) {
                     }
                 }
             } catch (const LoadError& e) {
-                return fail(std::string(e.what()).substr(std::string("expected ").size()));
+                const std::string what = e.what();
+                if (what.starts_with("expected ")) return fail(what.substr(std::string("expected ").size()));
+                error = "property \"" + name + "\": " + what;
+                return false;
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "engine/render/ParticleSystem.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,6 +65,7 @@ void ParticleSystem::Pause(bool withChildren) {
 bool ParticleSystem::isEmitting() const { return playing_ && !paused_ && !stoppedEmitting_; }
 
 void ParticleSystem::Emit(int count) {
+    count = std::min(count, maxParticles - particleCount());  // the rest would be dropped one by one
     if (count <= 0) return;
     Random& random = gameObject().scene().world().random;
     const Mat4& toWorld = transform().localToWorldMatrix();
@@ -179,11 +182,14 @@ void ParticleSystem::Simulate(float dt) {
                     float at = burst.time + float(burstsDone_[b]) * burst.interval;
                     if (!(at < t1 || (cycleEnds && at <= cycleLength))) break;
                     ++burstsDone_[b];
-                    for (int k = 0; k < burst.count; ++k) EmitOne(random, toWorld, rot);
+                    const int n = std::min(burst.count, maxParticles - particleCount());
+                    for (int k = 0; k < n; ++k) EmitOne(random, toWorld, rot);
                 }
             }
             emitCarry_ += rateOverTime * step;
-            int n = int(emitCarry_);
+            // Never more than there is room for (and never a float too big for an int).
+            emitCarry_ = std::min(emitCarry_, float(std::max(0, maxParticles - particleCount())) + 1.f);
+            int n = emitCarry_ > 0.f ? int(emitCarry_) : 0;
             emitCarry_ -= float(n);
             for (int k = 0; k < n; ++k) EmitOne(random, toWorld, rot);
             time_ = t1;
@@ -241,15 +247,63 @@ void ParticleSystem::OnDisable() {
     Renderer::OnDisable();
 }
 
+namespace {
+
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+// Checks for loaded values: "" when within [lo, hi], else what is wrong and the limit.
+auto Within(double lo, double hi) {
+    return [lo, hi](auto v) -> std::string {
+        if (double(v) >= lo && double(v) <= hi) return {};
+        return Number(double(v)) + " is past the limit (" + Number(lo) + " to " + Number(hi) + ")";
+    };
+}
+
+auto RangeWithin(double lo, double hi) {
+    return [lo, hi](const ParticleRange& r) -> std::string {
+        if (double(r.min) >= lo && double(r.max) <= hi) return {};
+        return "[" + Number(r.min) + ", " + Number(r.max) + "] is past the limit (" + Number(lo) + " to " +
+               Number(hi) + ")";
+    };
+}
+
+std::string BurstsWithin(const std::vector<ParticleBurst>& bursts) {
+    using L = ParticleSystem::Limits;
+    if (bursts.size() > std::size_t(L::kMaxBursts))
+        return std::to_string(bursts.size()) + " bursts is past the limit (" + std::to_string(L::kMaxBursts) + ")";
+    for (std::size_t i = 0; i < bursts.size(); ++i) {
+        const ParticleBurst& b = bursts[i];
+        const std::string at = "element " + std::to_string(i) + ": burst ";
+        if (b.count < 0 || b.count > L::kMaxBurstCount)
+            return at + "\"count\": " + std::to_string(b.count) + " is past the limit (0 to " +
+                   std::to_string(L::kMaxBurstCount) + ")";
+        if (b.cycles < 1 || b.cycles > L::kMaxBurstCycles)
+            return at + "\"cycles\": " + std::to_string(b.cycles) + " is past the limit (1 to " +
+                   std::to_string(L::kMaxBurstCycles) + ")";
+        if (b.time < 0.f || b.time > L::kMaxSeconds)
+            return at + "\"time\": " + Number(b.time) + " is past the limit (0 to " + Number(L::kMaxSeconds) + ")";
+        if (b.cycles > 1 && (b.interval < L::kMinBurstInterval || b.interval > L::kMaxSeconds))
+            return at + "\"interval\": " + Number(b.interval) + " is past the limit (" + Number(L::kMinBurstInterval) +
+                   " to " + Number(L::kMaxSeconds) + ")";
+    }
+    return {};
+}
+
+}  // namespace
+
 void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
     t.Base<Renderer>()
-        .Field("duration", &ParticleSystem::duration)
+        .Field("duration", &ParticleSystem::duration, Within(Limits::kMinDuration, Limits::kMaxSeconds))
         .Field("looping", &ParticleSystem::looping)
-        .Field("startDelay", &ParticleSystem::startDelay)
+        .Field("startDelay", &ParticleSystem::startDelay, Within(0, Limits::kMaxSeconds))
         .Field("playOnAwake", &ParticleSystem::playOnAwake)
-        .Field("startLifetime", &ParticleSystem::startLifetime)
-        .Field("startSpeed", &ParticleSystem::startSpeed)
-        .Field("startSize", &ParticleSystem::startSize)
+        .Field("startLifetime", &ParticleSystem::startLifetime, RangeWithin(0, Limits::kMaxSeconds))
+        .Field("startSpeed", &ParticleSystem::startSpeed, RangeWithin(-Limits::kMaxSpeed, Limits::kMaxSpeed))
+        .Field("startSize", &ParticleSystem::startSize, RangeWithin(0, Limits::kMaxSize))
         .Field("startRotation", &ParticleSystem::startRotation)
         .Field("rotationSpeed", &ParticleSystem::rotationSpeed)
         .Field("startColor", &ParticleSystem::startColor)
@@ -259,12 +313,12 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
         .Field("drag", &ParticleSystem::drag)
         .Field("simulationSpace", &ParticleSystem::simulationSpace)
         .Field("useUnscaledTime", &ParticleSystem::useUnscaledTime)
-        .Field("maxParticles", &ParticleSystem::maxParticles)
-        .Field("rateOverTime", &ParticleSystem::rateOverTime)
-        .Field("bursts", &ParticleSystem::bursts)
+        .Field("maxParticles", &ParticleSystem::maxParticles, Within(0, Limits::kMaxParticles))
+        .Field("rateOverTime", &ParticleSystem::rateOverTime, Within(0, Limits::kMaxRate))
+        .Field("bursts", &ParticleSystem::bursts, BurstsWithin)
         .Field("shape", &ParticleSystem::shape)
-        .Field("radius", &ParticleSystem::radius)
-        .Field("angle", &ParticleSystem::angle)
+        .Field("radius", &ParticleSystem::radius, Within(0, Limits::kMaxSize))
+        .Field("angle", &ParticleSystem::angle, Within(0, 90))
         .Field("boxSize", &ParticleSystem::boxSize)
         .Field("emitFromShell", &ParticleSystem::emitFromShell)
         .Field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
@@ -280,11 +334,11 @@ Json FieldCodec<ParticleRange>::Save(const ParticleRange& r) {
 
 void FieldCodec<ParticleRange>::Load(const Json& j, ParticleRange& r, LoadContext&) {
     if (j.is_number()) {
-        r = ParticleRange(j.get<float>());
+        r = ParticleRange(LoadFloat(j));
         return;
     }
     if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-        r = ParticleRange(j[0].get<float>(), j[1].get<float>());
+        r = ParticleRange(LoadFloat(j[0]), LoadFloat(j[1]));
         if (r.min > r.max) std::swap(r.min, r.max);
         return;
     }
@@ -305,10 +359,14 @@ void FieldCodec<ParticleBurst>::Load(const Json& j, ParticleBurst& b, LoadContex
         if (k != "time" && k != "interval" && !isInt) throw LoadError("unknown burst key \"" + k + "\"");
         if (isInt ? !v.is_number_integer() : !v.is_number())
             throw LoadError("burst \"" + k + "\": expected " + (isInt ? "a whole number" : "a number"));
-        if (k == "time") b.time = v.get<float>();
-        else if (k == "interval") b.interval = v.get<float>();
-        else if (k == "count") b.count = v.get<int>();
-        else b.cycles = v.get<int>();
+        try {
+            if (k == "time") b.time = LoadFloat(v);
+            else if (k == "interval") b.interval = LoadFloat(v);
+            else if (k == "count") b.count = LoadWhole<int>(v);
+            else b.cycles = LoadWhole<int>(v);
+        } catch (const LoadError& e) {
+            throw LoadError("burst \"" + k + "\": " + e.what());
+        }
     }
 }
 
@@ -319,7 +377,7 @@ Json FieldCodec<ColorKey>::Save(const ColorKey& k) {
 void FieldCodec<ColorKey>::Load(const Json& j, ColorKey& k, LoadContext&) {
     if (!j.is_object() || !j.contains("time") || !j.contains("color") || !j["time"].is_number())
         throw LoadError("expected {\"time\": 0..1, \"color\": [r, g, b, a] or \"#RRGGBBAA\"}");
-    k.time = j["time"].get<float>();
+    k.time = LoadFloat(j["time"]);
     LoadFloats(j["color"], &k.color[0], 4, "[r, g, b, a] or \"#RRGGBBAA\"");
 }
 

@@ -57,6 +57,22 @@ public:
 
     ParticleSystem() : Renderer(Kind::Particles) {}
 
+    // What a scene file may ask of one system; a value past a limit is a load error naming
+    // the file, the object, the field and the limit. Counts stay small enough that a frame
+    // never stalls on them, sizes and times within what a stage can show.
+    struct Limits {
+        static constexpr int kMaxParticles = 100000;    // maxParticles: 0 to this
+        static constexpr float kMaxRate = 10000.f;      // rateOverTime, particles per second: 0 to this
+        static constexpr int kMaxBursts = 64;           // entries of bursts
+        static constexpr int kMaxBurstCount = 10000;    // a burst's count: 0 to this
+        static constexpr int kMaxBurstCycles = 1000;    // a burst's cycles: 1 to this
+        static constexpr float kMinBurstInterval = 0.01f;  // seconds between repeated bursts
+        static constexpr float kMaxSeconds = 3600.f;    // duration, startDelay, startLifetime, burst times
+        static constexpr float kMinDuration = 0.01f;    // duration: this to kMaxSeconds
+        static constexpr float kMaxSize = 10000.f;      // startSize and radius: 0 to this (metres)
+        static constexpr float kMaxSpeed = 10000.f;     // startSpeed: -this to this (metres per second)
+    };
+
     // Main.
     float duration = 5.f;  // seconds of one emission cycle
     bool looping = true;

@@ -26,16 +26,15 @@
 #include "player/Joystick.h"
 #include "player/PlayerManager.h"
 #include "presentation/Ui_FirstStartPanel.h"
+#include "services/AdsManager.h"
 #include "services/FacebookManager.h"
+#include "services/TimeInterstitialShower.h"
 
 using engine::GameObject;
 
 namespace {
 
 constexpr const char* kStartTag = "PlayerStartPos";
-// The endless phase after the last authored stage draws from these slots.
-constexpr int kEndlessFirstSlot = 11;
-constexpr int kEndlessLastSlot = 16;
 // A new chapter every 25 slots (26, 51, 76, ...).
 constexpr int kChapterLength = 25;
 // Displayed numbers from which notifications are raised and interstitials asked for.
@@ -217,7 +216,7 @@ engine::Routine InGameManager::GameReady() {
     m_curGameState = eGameState::Ready;
     if (m_adPrepare && GamePrefs::GetInt(PrefKeys::AdIS) == 0) {
         GamePrefs::SetInt(PrefKeys::AdIS, 1);
-        // The first interstitial load is requested here once the ad service is in.
+        if (AdsManager::instance) AdsManager::instance->LoadInterstitialAtFirst();
     }
     co_await m_delayTime0;
 
@@ -258,36 +257,58 @@ engine::Routine InGameManager::GameReady() {
 
     if (m_adPrepare && GamePrefs::GetInt(PrefKeys::AdRV) == 0) {
         GamePrefs::SetInt(PrefKeys::AdRV, 1);
-        // The first rewarded-video load is requested here once the ad service is in.
+        if (AdsManager::instance) AdsManager::instance->LoadRewardedAdAtFirst();
     }
     ResetGame();
     SetRetryButton(true);
+}
+
+void InGameManager::CollectResets(std::vector<ResetPos*>& a_out) const {
+    const std::size_t first = a_out.size();
+    gameObject().scene().FindObjectsOfType(a_out, /*includeInactive=*/true);
+    auto inActiveStage = [this](const ResetPos& r) {
+        for (const GameObject* stage : m_stageObj)
+            if (stage && stage->activeInHierarchy() && r.transform().IsChildOf(stage->transform())) return true;
+        return false;
+    };
+    std::size_t kept = first;
+    for (std::size_t i = first; i < a_out.size(); ++i) {
+        ResetPos* r = a_out[i];
+        // One that never woke has recorded no start and still stands as authored.
+        const bool keep = r->isActiveAndEnabled() || (r->enabled() && r->awoken() && inActiveStage(*r));
+        if (keep) a_out[kept++] = r;
+    }
+    a_out.resize(kept);
 }
 
 void InGameManager::ResetGame() {
     std::vector<ResetPos*> resets;
     std::vector<ObstacleManager*> obstacles;
     engine::Scene& scene = gameObject().scene();
-    scene.FindObjectsOfType(resets);
+    CollectResets(resets);
     scene.FindObjectsOfType(obstacles);
     for (ObstacleManager* o : obstacles) o->StopCoroute();
     for (ResetPos* r : resets) r->ResetPosition();
     if (m_adPrepare) {
         m_realStageNum = GamePrefs::GetInt(PrefKeys::RealCurStage);
         if (FacebookManager::instance) FacebookManager::instance->TryStage(m_realStageNum);
-        // From kInterstitialStage on the time-gated interstitial is asked for here.
+        if (m_realStageNum >= kInterstitialStage && TimeInterstitialShower::instance)
+            TimeInterstitialShower::instance->CheckTimeAndShowInterstitial();
     }
 }
 
 void InGameManager::SetTouchToStart(bool a_isActive) {
     if (GamePrefs::GetInt(PrefKeys::IsFirstEnter) != 0) {
         if (m_touchToStartObj) m_touchToStartObj->SetActive(false);
+        StopTitleBlink();
         for (GameObject* o : m_objGameTitle)
             if (o) o->SetActive(false);
         if (m_objMainUi) m_objMainUi->SetActive(true);
         FirstStageTut();
     } else if (a_isActive) {
         if (m_touchToStartObj) m_touchToStartObj->SetActive(true);
+        // The scene shows the prompt only now, long after the buttons were set up.
+        StartTitleBlink();
         for (GameObject* o : m_objGameTitle)
             if (o) o->SetActive(true);
         if (m_objMainUi) m_objMainUi->SetActive(false);
@@ -305,15 +326,21 @@ void InGameManager::FirstStageTut() {
 void InGameManager::GoNextStage() {
     if (m_adPrepare) {
         const int banner = GamePrefs::GetInt(PrefKeys::AdBN, 0);
-        // With the ad service in, 1 shows the loaded banner and 0 loads it first.
-        if (banner == 1) GamePrefs::SetInt(PrefKeys::AdBN, 2);
-        else if (banner == 0) GamePrefs::SetInt(PrefKeys::AdBN, 1);
+        // 1: the banner was created, show it; 0: create it first.
+        if (banner == 1) {
+            if (AdsManager::instance) AdsManager::instance->ShowBanner();
+            GamePrefs::SetInt(PrefKeys::AdBN, 2);
+        } else if (banner == 0) {
+            if (AdsManager::instance) AdsManager::instance->LoadBannerAtFirst();
+            GamePrefs::SetInt(PrefKeys::AdBN, 1);
+        }
     }
     if (Joystick::m_canvasGroup) Joystick::m_canvasGroup->alpha = 0.f;
     if (m_adPrepare) {
         if (FacebookManager::instance) FacebookManager::instance->ClearStage(m_realStageNum);
         NextStage();
-        // ... and from kInterstitialStage on the time-gated interstitial is asked for here.
+        if (m_realStageNum >= kInterstitialStage && TimeInterstitialShower::instance)
+            TimeInterstitialShower::instance->CheckTimeAndShowInterstitial();
     } else {
         NextStage();
     }

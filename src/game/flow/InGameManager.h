@@ -22,6 +22,7 @@ class Button;
 class RectTransform;
 class Animator;
 }  // namespace engine
+class ResetPos;
 
 class InGameManager : public engine::Component {
 public:
@@ -32,6 +33,10 @@ public:
     static inline InGameManager* uniqueInstance = nullptr;
     // The live game state, or None while there is no game manager.
     static eGameState CurState() { return uniqueInstance ? uniqueInstance->m_curGameState : eGameState::None; }
+    // The endless phase after the last authored stage draws from these slots (a list shorter
+    // than the range draws only from the slots it has).
+    static constexpr int kEndlessFirstSlot = 11;
+    static constexpr int kEndlessLastSlot = 16;
 
     eGameState m_curGameState = eGameState::Ready;
     // Element i is the stage of slot i + 1.
@@ -114,6 +119,9 @@ public:
     // in-play retry and skip, the new-chapter close and the fail panel. ButtonTemp: the
     // development retry, previous and next stage buttons.
     void ButtonSetting();
+    // The touch-to-start picture blinks while it is shown, however it came to be shown.
+    void StartTitleBlink();
+    void StopTitleBlink();
     void ButtonGameResult();
     void ButtonTemp();
 
@@ -145,6 +153,10 @@ private:
     // Puts the stage back without analytics: every reset component first, then every obstacle
     // (the fail-panel and development retries).
     void ResetStagePass();
+    // The reset components a stage entry or retry puts back, in scene order: every active one,
+    // and those of the active stage that are off now (a fallen stand switches itself off, and a
+    // switch riding on it goes with it).
+    void CollectResets(std::vector<ResetPos*>& a_out) const;
     // Makes the joystick fully transparent while a panel or a retry takes over the screen.
     static void HideJoystick();
 

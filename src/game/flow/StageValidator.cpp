@@ -1,5 +1,8 @@
 #include "flow/StageValidator.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -7,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "flow/InGameManager.h"
+#include "flow/EnemyStageRules.h"
 #include "flow/MapManager.h"
 #include "level/ObstacleManager.h"
 
@@ -65,15 +69,27 @@ std::vector<std::string> StageValidator::Validate(engine::World& world) {
 
 void StageValidator::ValidateStage(const engine::GameObject& stage, const std::string& label,
                                    std::vector<std::string>& out) {
-    if (!stage.GetComponent<MapManager>()) Add(out, label, stage, "a stage root needs a MapManager");
+    const MapManager* map = stage.GetComponent<MapManager>();
+    if (!map) Add(out, label, stage, "a stage root needs a MapManager");
+    const bool hasNav = map && map->m_navMeshSurface;
 
     int starts = 0;
     Walk(stage, [&](const engine::GameObject& o) {
         if (o.CompareTag(kStartTag)) ++starts;
+        const engine::Vec3 p = o.transform().position();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || std::fabs(p.x) > kWorldHalfSize ||
+            std::fabs(p.y) > kWorldHalfSize || std::fabs(p.z) > kWorldHalfSize) {
+            char where[96];
+            std::snprintf(where, sizeof where, "(%g, %g, %g)", double(p.x), double(p.y), double(p.z));
+            Add(out, label, o,
+                std::string("position ") + where + " is outside the world box (every coordinate within +-" +
+                    std::to_string(int(kWorldHalfSize)) + ")");
+        }
         std::vector<ObstacleManager*> obstacles;
         o.GetComponents(obstacles);
         for (ObstacleManager* ob : obstacles)
             if (ob) ValidateObstacle(*ob, label, out);
+        EnemyStageRules::Check(o, hasNav, label, out);
     });
     if (starts != 1)
         Add(out, label, stage,

@@ -25,6 +25,9 @@ public:
 
     // A scene needs this many stage slots: the endless phase draws slots 11 to 16.
     static constexpr int kMinStages = 16;
+    // Every object of a stage stands within this many metres of the origin on each axis (the
+    // physics and the camera lose precision far beyond; stages span a few dozen metres).
+    static constexpr float kWorldHalfSize = 10000.f;
 
 private:
     static void ValidateObstacle(const ObstacleManager& o, const std::string& label, std::vector<std::string>& out);

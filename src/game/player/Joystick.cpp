@@ -51,7 +51,10 @@ void Joystick::OnDestroy() {
 }
 
 void Joystick::FixedUpdate() {
-    // Centre the stick under the finger before the interface pass handles the press.
+    // Centre the stick under the finger before the interface pass handles the press. Only frames
+    // with a physics step get here; the game scene's stick also sets followPointer, so its base
+    // lands under every press (one frame in six has no step at 60 frames per second, and a press
+    // measured from the old centre would start a walk in an arbitrary direction).
     if (InGameManager::CurState() == eGameState::Ready) return;
     const engine::Input& in = engine::input();
     if (!in.GetMouseButtonDown(0)) return;

@@ -6,6 +6,7 @@
 
 class ParabolaController : public sdk::ParabolaFollower {
 public:
+    static constexpr const char* kTypeName = "ParabolaController";
     static void Reflect(engine::TypeBuilder<ParabolaController>& t);
 
 protected:

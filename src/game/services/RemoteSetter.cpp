@@ -1,5 +1,8 @@
 #include "services/RemoteSetter.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "flow/AsyncSceneTransfer.h"
 #include "sdk/RemoteSettings.h"
 
 namespace {
@@ -27,6 +30,9 @@ void RemoteSetter::OnDestroy() {
 void RemoteSetter::HandleRemoteSettings(bool, bool, int) {
     testStage = sdk::RemoteSettings::GetBool(kArrowInactiveKey, kArrowInactiveDefault);
     ++m_loadRequests;
-    // The game-scene load (AsyncSceneTransfer.LoadGameScene(testStage)) is asked for here; the
-    // start scene that holds the transfer component wires it.
+    // The only way from the start scene to the game scene. The transfer component may not have
+    // had its first frame yet when a fetch completes very early: find it then.
+    AsyncSceneTransfer* transfer = AsyncSceneTransfer::uniqueInstance;
+    if (!transfer) transfer = gameObject().scene().FindObjectOfType<AsyncSceneTransfer>();
+    if (transfer) transfer->LoadGameScene(testStage);
 }

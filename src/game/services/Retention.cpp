@@ -65,18 +65,30 @@ Retention::TimePoint Retention::GetToday(int a_hour) const {
     return std::chrono::system_clock::from_time_t(at) + fraction;
 }
 
-std::int64_t Retention::ToBinary(TimePoint a_instant) {
-    std::int64_t ticks = UtcTicks(a_instant);
+std::int64_t Retention::EncodeUtcTicks(std::int64_t a_utcTicks) {
+    std::int64_t ticks = a_utcTicks;
     if (ticks < 0) ticks += kTicksCeiling;
     return std::int64_t(std::uint64_t(ticks) | kLocalFlag);
 }
 
-std::optional<Retention::TimePoint> Retention::FromBinary(std::int64_t a_value) {
+std::optional<std::int64_t> Retention::DecodeUtcTicks(std::int64_t a_value) {
     if ((std::uint64_t(a_value) & kLocalFlag) == 0) return std::nullopt;
     std::int64_t ticks = a_value & kTicksMask;
     // A count this close to the ceiling is a wrapped negative one.
     if (ticks > kTicksCeiling - kTicksPerDay) ticks -= kTicksCeiling;
-    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(Ticks(ticks - kEpochSeconds * kTicksPerSecond)));
+    return ticks;
+}
+
+std::int64_t Retention::ToBinary(TimePoint a_instant) { return EncodeUtcTicks(UtcTicks(a_instant)); }
+
+std::optional<Retention::TimePoint> Retention::FromBinary(std::int64_t a_value) {
+    std::optional<std::int64_t> ticks = DecodeUtcTicks(a_value);
+    if (!ticks) return std::nullopt;
+    // Out of the clock's range (centuries away): not a stamp this game wrote.
+    const std::int64_t unixTicks = *ticks - kEpochSeconds * kTicksPerSecond;
+    constexpr std::int64_t kLimit = std::int64_t(250) * 365 * kTicksPerDay;
+    if (unixTicks > kLimit || unixTicks < -kLimit) return std::nullopt;
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(Ticks(unixTicks)));
 }
 
 std::int64_t Retention::LocalTicks(TimePoint a_instant) {

@@ -34,9 +34,12 @@ public:
 
     void Awake() override;
 
-    // The stored encoding of a moment, and back.
+    // The stored encoding of a moment, and back (nothing for a value without the local mark).
     static std::int64_t ToBinary(TimePoint a_instant);
     static std::optional<TimePoint> FromBinary(std::int64_t a_value);
+    // The same on UTC tick counts since 0001-01-01, which may lie before that day.
+    static std::int64_t EncodeUtcTicks(std::int64_t a_utcTicks);
+    static std::optional<std::int64_t> DecodeUtcTicks(std::int64_t a_value);
     // A moment as 100-ns ticks since 0001-01-01 of the local wall clock at that moment.
     static std::int64_t LocalTicks(TimePoint a_instant);
 

@@ -20,6 +20,7 @@ const std::vector<Picture>& ArtGenerator::catalogue() {
         recipes::addChapters(out);
         recipes::addTutorials(out);
         recipes::addStartup(out);
+        recipes::addCards(out);
         std::set<std::string> names;
         for (const Picture& p : out)
             if (!names.insert(p.name).second) throw std::logic_error("picture \"" + p.name + "\" is listed twice");

@@ -12,5 +12,6 @@ void addWorld(std::vector<Picture>& out);      // joystick, arrow, clock, face, 
 void addChapters(std::vector<Picture>& out);   // the four chapter pictures
 void addTutorials(std::vector<Picture>& out);  // hand, arrows, hints, figures, skeleton
 void addStartup(std::vector<Picture>& out);    // publisher splash, promotion posters
+void addCards(std::vector<Picture>& out);      // the pictures of the tutorial cards
 
 }  // namespace art::recipes

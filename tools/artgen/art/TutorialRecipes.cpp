@@ -1,5 +1,6 @@
 // Tutorial art: the pointing hand, the bobbing and spinning arrows, the two first-stage hint
-// pictures, the little figures of the popups, and the fail panel's skeleton.
+// pictures (each on its own dark plate), the little figures of the popups, and the fail panel's
+// skeleton.
 #include <cmath>
 
 #include "art/Icons.h"
@@ -58,12 +59,12 @@ void figure(Canvas& c, Rgba bodyTop, Rgba bodyBottom, Rgba rim, Rgba eyes, float
     c.fade(opacity);
 }
 
-void caption(Canvas& c, std::string_view words) {
+void caption(Canvas& c, std::string_view words, float y = 30.f) {
     c.setFrame(Frame::pixelsUp(c.height()));
     StrokeFont::Style style{34.f, 9.f, 2.5f};
     const float w = StrokeFont::width(words, style);
     if (w > 470.f) style = {style.capHeight * 470.f / w, style.weight * 470.f / w, style.tracking * 470.f / w};
-    UiStyle::lettering(c, StrokeFont::centred(words, {256.f, 30.f}, style), white, ink, 4.f, 3.f);
+    UiStyle::lettering(c, StrokeFont::centred(words, {256.f, y}, style), white, ink, 4.f, 3.f);
 }
 
 void chevron(Canvas& c, Vec2 at, float deg, float size, Rgba colour) {
@@ -74,25 +75,35 @@ void chevron(Canvas& c, Vec2 at, float deg, float size, Rgba colour) {
     c.fill(s, colour);
 }
 
+// The hints lie over the floor of the first stage, which may be any colour: a dark rounded plate
+// under each keeps its white parts readable.
+void hintPlate(Canvas& c) {
+    const Shape plate = Shape::rect({256.f, 128.f}, {250.f, 124.f}, 44.f);
+    c.fill(plate, ink.withAlpha(0.72f));
+    c.stroke(plate.grown(-3.f), 3.f, white.withAlpha(0.45f));
+}
+
 void movingHint(Canvas& c) {
     c.setFrame(Frame::pixelsUp(c.height()));
-    const Vec2 centre{256.f, 152.f};
+    hintPlate(c);
+    // The caption goes on top: the scene's hand hangs below the knob.
+    const Vec2 centre{256.f, 116.f};
     c.fill(Shape::circle(centre, 58.f), white.withAlpha(0.18f));
     c.glow(Shape::ring(centre, 58.f, 7.f), 6.f, ink.withAlpha(0.3f));
     c.fill(Shape::ring(centre, 58.f, 7.f), white.withAlpha(0.9f));
     for (int i = 0; i < 4; ++i)
-        chevron(c, centre + direction(static_cast<float>(i) * 90.f) * 84.f, static_cast<float>(i) * 90.f, 11.f, gold);
+        chevron(c, centre + direction(static_cast<float>(i) * 90.f) * 78.f, static_cast<float>(i) * 90.f, 11.f, gold);
     const Vec2 knob = centre + Vec2{28.f, 16.f};
     c.shadow(Shape::circle(knob, 28.f), {0.f, -4.f}, 5.f, shadow);
     c.fill(Shape::circle(knob, 28.f), Paint::linear(knob + Vec2{0.f, 28.f}, knob - Vec2{0.f, 28.f}, white, creamShade));
     c.stroke(Shape::circle(knob, 19.f), 4.f, teal);
-    const Vec2 tip = rotate(kFingertip, kHandTilt) * 64.f;
-    hand(c, knob - tip + Vec2{0.f, -4.f}, 64.f, kHandTilt);
-    caption(c, "DRAG TO MOVE");
+    // The hand is the scene's own, moved over the knob by the hint's production.
+    caption(c, "DRAG TO MOVE", 226.f);
 }
 
 void rewindHint(Canvas& c) {
     c.setFrame(Frame::pixelsUp(c.height()));
+    hintPlate(c);
     const Vec2 clock{200.f, 150.f};
     const Frame saved = c.frame();
     c.setFrame({saved.toPixel(clock), 62.f});
@@ -105,9 +116,7 @@ void rewindHint(Canvas& c) {
     c.fill(Shape::capsule({0.f, 0.f}, direction(105.f) * 0.36f, 0.07f), ink);
     c.fill(Shape::capsule({0.f, 0.f}, direction(20.f) * 0.52f, 0.05f), tealDark);
     c.fill(Shape::circle({0.f, 0.f}, 0.08f), gold);
-    const Shape sweep = Icons::arcArrow({0.f, 0.f}, 1.2f, -20.f, 200.f, 0.2f, 0.3f);
-    c.fill(sweep.grown(0.07f), ink.withAlpha(0.6f));
-    c.fill(sweep, Paint::linear({1.2f, 0.f}, {-1.2f, 0.f}, tealLight, teal));
+    // The arrow around the clock is the scene's spinning one.
     c.setFrame(saved);
     // The finger lifting off, with motion marks above its tip.
     const Vec2 handAt{376.f, 112.f};

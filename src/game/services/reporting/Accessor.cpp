@@ -21,7 +21,6 @@ namespace Orvane {
 namespace {
 
 constexpr const char* kPath = "/client/access";
-constexpr int kDevelopmentPort = 3000;
 // The pause before a failed post is sent again.
 constexpr double kRetryDelaySeconds = 1.0;
 constexpr double kDefaultTimeoutSeconds = 10.0;
@@ -40,7 +39,7 @@ std::string EndpointUrl() {
         return {};
     }
     if (IsPhone()) return "https://" + host + kPath;
-    return "http://" + host + ":" + std::to_string(kDevelopmentPort) + kPath;
+    return "http://" + host + ":" + std::to_string(Accessor::developmentPort) + kPath;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ namespace Orvane {
 class Accessor : public std::enable_shared_from_this<Accessor> {
 public:
     static constexpr const char* lastAccess = "PREF_LAST_ACCESS_DATE";
+    // The development endpoint's port (3000); tests move it to their own server.
+    static inline int developmentPort = 3000;
 
     Accessor();
 

@@ -1,0 +1,48 @@
+#pragma once
+// A bare world for the services: a preference store in memory, the network system, a log
+// capture, and every service's process-wide state reset before and after.
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/net/NetSystem.h"
+#include "engine/platform/Log.h"
+#include "engine/prefs/PrefsStore.h"
+
+class ServicesWorld {
+public:
+    static constexpr float kFrame = 1.f / 60.f;
+
+    ServicesWorld();
+    ~ServicesWorld();
+
+    engine::World world;
+    engine::PrefsStore prefs;
+    engine::log::Capture log;
+
+    engine::net::NetSystem& net() { return engine::net::NetSystem::Of(world); }
+    // Frames of 1/60 s; each one also lets `realMs` of real time pass (a frame's work).
+    void Tick(int frames = 1, int realMs = 0);
+    // Ticks (with 2 ms of real time each) until `done` or `maxFrames`; true when done.
+    bool TickUntil(const std::function<bool()>& done, int maxFrames = 3000);
+    // Log lines that contain `fragment`.
+    int CountLines(const std::string& fragment) const;
+};
+
+// Forgets every service's process-wide state (settings, SDK stand-ins, reporting package,
+// clock, advertising identifier, variant flag).
+void ResetServices();
+
+// Sets TZ for its lifetime (POSIX rules, no zone files needed).
+class TimeZone {
+public:
+    explicit TimeZone(const char* tz);
+    ~TimeZone();
+private:
+    std::optional<std::string> previous_;
+};
+
+// A local wall-clock moment in the current TZ.
+std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int hour, int minute, int second);
