@@ -82,7 +82,7 @@ struct GameBench {
             error = errors.empty() ? "bad walk script" : errors.front();
             return false;
         }
-        if (!world->LoadSceneNow(app::kStartScene, &error)) return false;
+        if (!world->LoadSceneNow(app::kGameScene, &error)) return false;
         // Past the intro and the first walk: shaders built, trail and particles going.
         for (int i = 0; i < 330; ++i) Frame();
         return true;
