@@ -22,8 +22,19 @@ struct Options {
     bool validate = false;
     bool playSolutions = false;  // replay the shipped stage solutions headless
     bool fullscreen = false;
+    // The stage solver (--solve N).
+    int solve = 0;
+    double solveBudget = 30.0;   // seconds of wall time
+    int solveThreads = 4;        // worker processes
+    int solveDepth = 6;          // moves per plan
+    bool solveCheck = false;     // prove the shipped solution instead of searching for one
+    std::string solvePlanOut;    // write the shortest plan as a pointer script
+    std::string solveTune;       // stretch the holds of this script's moves until they clear
+    int minWindow = 18;          // frames a rewind's release may move and still clear
+    bool timings = false;        // print where start-up time and memory went, at exit
     std::string servicesFile;   // services settings on top of the shipped and the player's own
     bool events = false;        // print every app event as it is sent
+    bool noAds = false;         // advertising off whatever the settings say
     bool help = false;
     bool version = false;
 };

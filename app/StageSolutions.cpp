@@ -74,6 +74,7 @@ StageRun PlayStageSolution(int slot, const Options& options, const Paths& paths)
         }
     }
     if (!run.cleared) run.frames = world.time.frameCount;
+    if (InGameManager* game = InGameManager::uniqueInstance) run.interstitials = game->m_totalIsCount;
     world.Quit();
     return run;
 }
@@ -97,8 +98,11 @@ int PlaySolutions(const Options& options, const Paths& paths) {
             std::printf("stage %2d: not run (%s)\n", slot, r.error.c_str());
             ++failed;
         } else if (r.cleared) {
-            std::printf("stage %2d: cleared in %llu frames, %d rewind%s\n", slot, (unsigned long long)r.frames,
+            std::printf("stage %2d: cleared in %llu frames, %d rewind%s", slot, (unsigned long long)r.frames,
                         r.rewinds, r.rewinds == 1 ? "" : "s");
+            if (r.interstitials > 0)
+                std::printf(", %d interstitial%s", r.interstitials, r.interstitials == 1 ? "" : "s");
+            std::printf("\n");
         } else {
             std::printf("stage %2d: NOT cleared after %llu frames, %d rewind%s\n", slot,
                         (unsigned long long)r.frames, r.rewinds, r.rewinds == 1 ? "" : "s");

@@ -15,6 +15,7 @@ struct StageRun {
     bool cleared = false;      // state Clear reached and the next stage entered
     std::uint64_t frames = 0;  // frames until the next stage was entered (or until giving up)
     int rewinds = 0;
+    int interstitials = 0;     // placeholder interstitials closed during the replay
     std::string error;         // why it could not run at all
 };
 

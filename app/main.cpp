@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,14 @@
 #include "Options.h"
 #include "Services.h"
 #include "StageSolutions.h"
+#include "StageSolver.h"
+#include "StartupReport.h"
 #include "flow/InGameManager.h"
 #include "flow/StageValidator.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/StartupTimings.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/PointerScript.h"
 #include "engine/scene/SceneLoader.h"
@@ -50,6 +54,7 @@ std::string ClashWithOwnFiles(const std::string& output, const std::string& stor
 }  // namespace
 
 int main(int argc, char** argv) {
+    app::StartupReport startup;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto parsed = app::ParseOptions(args, error);
@@ -90,6 +95,7 @@ int main(int argc, char** argv) {
     app::ConfigureServices(opt, paths, dataDir);
 
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
+    if (opt.solve > 0) return app::RunSolver(opt, paths);
     if (opt.validate) parsed->headless = true;  // checking stages needs no window
 
     engine::World world;
@@ -165,12 +171,17 @@ int main(int argc, char** argv) {
         if (!platform->BeginFrame(world)) break;
         if (!opt.screenshotFile.empty() && opt.frames >= 0 && frame == opt.frames - 1)
             platform->RequestScreenshot(world, opt.screenshotFile);
+        std::optional<engine::timings::Scope> firstFrame;
+        if (frame == 0) firstFrame.emplace(engine::timings::kFirstFrame);
         world.Tick(platform->FrameDelta(opt));
         prefs.Pump();  // writes a locked store kept back, retried without waiting
         platform->EndFrame(world);
+        firstFrame.reset();
+        if (opt.timings) startup.FramePresented(frame, InGameManager::CurState() == eGameState::Start);
         if (world.quitRequested()) break;
     }
 
+    if (opt.timings) startup.Print(stdout);
     // The application-quit path, then what the run was asked to leave behind.
     world.Quit();
     int status = 0;
