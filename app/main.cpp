@@ -10,6 +10,7 @@
 #include "EngineSetup.h"
 #include "Options.h"
 #include "Services.h"
+#include "PlayThrough.h"
 #include "StageSolutions.h"
 #include "StageSolver.h"
 #include "StartupReport.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     app::ConfigureServices(opt, paths, dataDir);
 
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
+    if (opt.playThrough) return app::PlayThrough(opt, paths);
     if (opt.solve > 0) return app::RunSolver(opt, paths);
     if (opt.validate) parsed->headless = true;  // checking stages needs no window
 

@@ -51,8 +51,10 @@ public:
         std::optional<float> valueToSum;
         AppEventParameters parameters;
     };
-    // Events since start or Reset, up to kRecordLimit (a long session must not grow it without end).
+    // Events since start or Reset, up to kRecordLimit (a long session must not grow it without
+    // end); recording is on unless turned off.
     static constexpr std::size_t kRecordLimit = 10000;
+    static void SetRecording(bool on);
     static const std::vector<Record>& Events();
     static int Activations();
     static int InitRequests();
