@@ -23,7 +23,7 @@ struct State {
     int activations = 0;
     int initRequests = 0;
     bool sinkWarned = false;
-    bool recording = false;
+    bool recording = true;
 };
 
 State& S() {
@@ -99,7 +99,7 @@ void SocialSdk::ActivateApp() {
 void SocialSdk::LogAppEvent(const std::string& name, std::optional<float> valueToSum,
                             const AppEventParameters& parameters) {
     Record record{name, valueToSum, parameters};
-    if (S().recording) S().events.push_back(record);
+    if (S().recording && S().events.size() < SocialSdk::kRecordLimit) S().events.push_back(record);
     Publish(record);
 }
 
