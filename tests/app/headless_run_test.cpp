@@ -264,3 +264,28 @@ TEST(HeadlessRunTest, NoAdsStartsNoAdManager) {
     }
     EXPECT_FALSE(HasRoot(dump, "/AdOverlay (placeholder ads)"));
 }
+
+TEST(HeadlessRunTest, ABadAdAccountIsOneWarningNamingTheKeyAndKeepsAdsOff) {
+    const fs::path work = FreshDir("ads-bad-key");
+    const fs::path settings = work / "services.json";
+    const std::string badKey = "short-key-not-86-characters";
+    std::ofstream(settings) << "{ \"ads\": { \"sdk_key\": \"" << badKey << "\", \"banner_unit\": \"00112233445566FF\" } }";
+    const fs::path dumpFile = work / "dump.json";
+    RunResult r = RunIn(work / "data", "--stage 5 --frames 60 --dump \"" + dumpFile.string() + "\" --services \"" +
+                                           settings.string() + "\"");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(Count(r.output, "ads.sdk_key: not well formed"), 1) << r.output;
+    EXPECT_EQ(Count(r.output, "ads.banner_unit: not well formed"), 1) << r.output;
+    EXPECT_EQ(Count(r.output, "advertising stays off"), 2) << r.output;
+    EXPECT_EQ(r.output.find(badKey), std::string::npos) << "the key was written out";
+    EXPECT_EQ(ReadFile(work / "data" / "stepback.log").find(badKey), std::string::npos);
+    const json dump = json::parse(ReadFile(dumpFile));
+    for (const json& o : dump["objects"]) {
+        if (o["path"] != "/Ads") continue;
+        for (const json& c : o["components"]) {
+            if (c["$type"] == "AdsManager") {
+                EXPECT_EQ(c["bannerAdUnitId"], "") << "the ad manager started";
+            }
+        }
+    }
+}
