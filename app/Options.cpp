@@ -45,10 +45,22 @@ const char* UsageText() {
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --validate            check every stage of the game scene and exit\n"
            "  --play-solutions      replay the shipped stage solutions headless (with --stage N: one)\n"
+           "  --play-through        play one game headless from a fresh data directory, each stage\n"
+           "                        by its shipped solution, on into the endless phase\n"
+           "  --solve N             search plans for stage slot N headless and report them\n"
+           "  --budget SECONDS      time the solver may take (default 30)\n"
+           "  --threads N           solver worker processes (default 4)\n"
+           "  --depth N             moves per plan the solver tries (default 6)\n"
+           "  --write-plan FILE     write the solver's shortest plan as a pointer script\n"
+           "  --tune FILE           with --solve: stretch the holds of FILE's moves until they clear\n"
+           "  --check               with --solve: prove the shipped solution (clears, release\n"
+           "                        windows, no rewind-free clear within the budget)\n"
+           "  --min-window FRAMES   release window --check requires (default 18)\n"
            "  --fullscreen          start in full screen\n"
            "  --timings             at exit, print where start-up time and memory went\n"
            "  --services FILE       services settings (accounts, endpoints) over the defaults\n"
            "  --events              print every app event as it is sent (also kept in the event log)\n"
+           "  --no-ads              no advertising (placeholder ads are shown otherwise)\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }
@@ -78,10 +90,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         if (a == "--headless") o.headless = true;
         else if (a == "--validate") o.validate = true;
         else if (a == "--play-solutions") o.playSolutions = true;
+        else if (a == "--play-through") o.playThrough = true;
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--check") o.solveCheck = true;
+        else if (a == "--tune") { if (!value(o.solveTune)) return std::nullopt; }
+        else if (a == "--write-plan") { if (!value(o.solvePlanOut)) return std::nullopt; }
         else if (a == "--timings") o.timings = true;
         else if (a == "--fixed-dt") o.fixedDt = true;
         else if (a == "--events") o.events = true;
+        else if (a == "--no-ads") o.noAds = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--scene") { if (!value(o.scene)) return std::nullopt; }
@@ -99,6 +116,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--stage") {
             if (!value(v)) return std::nullopt;
             if (!ParseNumber(v, o.stage) || o.stage < 1) { error = "--stage expects a stage slot of 1 or more, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--solve") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.solve) || o.solve < 1) { error = "--solve expects a stage slot of 1 or more, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--threads") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.solveThreads) || o.solveThreads < 1 || o.solveThreads > 64) { error = "--threads expects a whole number from 1 to 64, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--depth") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.solveDepth) || o.solveDepth < 1 || o.solveDepth > 20) { error = "--depth expects a whole number from 1 to 20, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--min-window") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.minWindow) || o.minWindow < 0) { error = "--min-window expects a whole number of frames, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--budget") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseDouble(v, o.solveBudget) || o.solveBudget <= 0.0) { error = "--budget expects seconds above 0, got \"" + v + "\""; return std::nullopt; }
         } else if (a == "--dt") {
             if (!value(v)) return std::nullopt;
             if (!ParseDouble(v, o.dt) || o.dt < kMinDt || o.dt > 1.0) { error = "--dt expects seconds from 0.0001 to 1, got \"" + v + "\""; return std::nullopt; }
@@ -107,7 +139,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
-    if (o.headless && o.frames < 0 && !o.validate && !o.playSolutions) {
+    if ((o.solveCheck || !o.solvePlanOut.empty() || !o.solveTune.empty()) && o.solve == 0) {
+        error = "--check, --tune and --write-plan need --solve N";
+        return std::nullopt;
+    }
+    if (o.headless && o.frames < 0 && !o.validate && !o.playSolutions && !o.playThrough && o.solve == 0) {
         error = "--headless needs --frames N (no window, so nothing else would end the run)";
         return std::nullopt;
     }

@@ -10,7 +10,9 @@
 #include "EngineSetup.h"
 #include "Options.h"
 #include "Services.h"
+#include "PlayThrough.h"
 #include "StageSolutions.h"
+#include "StageSolver.h"
 #include "StartupReport.h"
 #include "flow/InGameManager.h"
 #include "flow/StageValidator.h"
@@ -94,6 +96,8 @@ int main(int argc, char** argv) {
     app::ConfigureServices(opt, paths, dataDir);
 
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
+    if (opt.playThrough) return app::PlayThrough(opt, paths);
+    if (opt.solve > 0) return app::RunSolver(opt, paths);
     if (opt.validate) parsed->headless = true;  // checking stages needs no window
 
     engine::World world;

@@ -32,14 +32,14 @@ namespace {
 
 constexpr int kHeaviestSlot = 16;
 
-// Tap to start, then walk south for two seconds and let go (the rewind), over and over.
+// Tap to start, then walk north for two seconds and let go (the rewind), over and over.
 engine::Json WalkLoop() {
     engine::Json events = engine::Json::array();
     events.push_back({{"frame", 150u}, {"type", "down"}, {"x", 0.5}, {"y", 0.5}});
     events.push_back({{"frame", 153u}, {"type", "up"}});
     for (int start = 200; start < 60000; start += 240) {
         events.push_back({{"frame", unsigned(start)}, {"type", "down"}, {"x", 0.5}, {"y", 0.55}});
-        events.push_back({{"frame", unsigned(start + 2)}, {"type", "move"}, {"x", 0.5}, {"y", 0.7}});
+        events.push_back({{"frame", unsigned(start + 2)}, {"type", "move"}, {"x", 0.5}, {"y", 0.4}});
         events.push_back({{"frame", unsigned(start + 120)}, {"type", "up"}});
     }
     return {{"events", events}};

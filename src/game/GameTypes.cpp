@@ -19,6 +19,7 @@
 #include "flow/OrvaneSplash.h"
 #include "flow/StandProduction.h"
 #include "level/Fog.h"
+#include "level/HideWhenSunk.h"
 #include "camera/CanonPlatform.h"
 #include "level/GolemCPI.h"
 #include "level/GolemCPIManager.h"
@@ -52,7 +53,10 @@
 #include "presentation/Ui_FirstStartPanel.h"
 #include "presentation/eTutorial.h"
 #include "services/FacebookManager.h"
+#include "services/AdTestScript.h"
+#include "services/AdsManager.h"
 #include "services/RemoteSetter.h"
+#include "services/TimeInterstitialShower.h"
 #include "services/Retention.h"
 
 void RegisterGameTypes() {
@@ -100,6 +104,7 @@ void RegisterGameTypes() {
     r.Ensure<MineManager>();
     r.Ensure<MinePathFade>();
     r.Ensure<Fog>();
+    r.Ensure<HideWhenSunk>();
     // Camera.
     r.Ensure<CameraManager>();
     r.Ensure<PostProcessHeightFog>();
@@ -122,6 +127,9 @@ void RegisterGameTypes() {
     r.Ensure<UiPd_SecArrow>();
     // Services.
     r.Ensure<RemoteSetter>();
+    r.Ensure<AdsManager>();
+    r.Ensure<TimeInterstitialShower>();
+    r.Ensure<AdTestScript>();
     r.Ensure<Retention>();
     r.Ensure<FacebookManager>();
 }

@@ -21,7 +21,7 @@ namespace {
 constexpr float kInitSeconds = 0.5f;
 constexpr int kOverlayOrder = 1000;  // above every canvas of the game
 
-const engine::Color kBlocker(0.04f, 0.05f, 0.1f, 0.82f);
+const engine::Color kBlocker(0.04f, 0.05f, 0.1f, 0.6f);
 const engine::Color kPanel(1.f, 0.973f, 0.925f, 1.f);
 const engine::Color kInk(0.165f, 0.2f, 0.314f, 1.f);
 const engine::Color kLabel(0.85f, 0.35f, 0.3f, 1.f);

@@ -5,8 +5,8 @@
 // Desktop backend: every app event (and each activation) is one JSON line in the event log
 // ({"name", "value", "parameters" in insertion order, "time"}), echoed to stdout when asked
 // (--events), and posted as that JSON to the event sink URL when the settings name one. The
-// post runs on the world's HTTP client and never holds a frame. Every call is also recorded in
-// memory for tests.
+// post runs on the world's HTTP client and never holds a frame. Tests can have every event
+// recorded in memory as well.
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,10 +51,13 @@ public:
         std::optional<float> valueToSum;
         AppEventParameters parameters;
     };
+    // Events recorded since recording was turned on (off in the game: a long session would
+    // only grow the list).
+    static void SetRecording(bool on);
     static const std::vector<Record>& Events();
     static int Activations();
     static int InitRequests();
-    // Forgets state, configuration and records (tests; a fresh process).
+    // Forgets state, configuration and records, and stops recording (tests; a fresh process).
     static void Reset();
     // The JSON line written for an event (without the time when `withTime` is false).
     static std::string EventLine(const Record& record, bool withTime);

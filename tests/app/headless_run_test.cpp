@@ -191,7 +191,9 @@ TEST(HeadlessRunTest, ABrokenServicesFileIsOneWarningAndTheServicesRunOnTheDefau
     const fs::path work = FreshDir("services-broken");
     const fs::path settings = work / "services.json";
     std::ofstream(settings) << "{ \"facebook\": { \"app_id\": 12 }, \"access_report\": ";
-    RunResult r = RunIn(work / "data", "--scene \"InGameScene (v3.0)\" --frames 5 --events --services \"" +
+    // Without ads: the ad manager reads the user id during the first scene's load, which starts
+    // the reporting package once more than the single start this test counts.
+    RunResult r = RunIn(work / "data", "--scene \"InGameScene (v3.0)\" --frames 5 --events --no-ads --services \"" +
                                            settings.string() + "\"");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(Count(r.output, "services settings " + settings.string() + ": line"), 1) << r.output;
@@ -210,4 +212,54 @@ TEST(HeadlessRunTest, HelpNamesTheEventLog) {
     EXPECT_NE(out.find("app events are logged to " + (work / "d" / "events.jsonl").string()), std::string::npos) << out;
     EXPECT_NE(out.find("--events"), std::string::npos);
     EXPECT_NE(out.find("--services FILE"), std::string::npos);
+}
+
+namespace {
+
+bool HasRoot(const json& dump, const std::string& path) {
+    for (const json& o : dump["objects"])
+        if (o["path"] == path) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(HeadlessRunTest, TheGameOpensOnTheSplashAndSwitchesToTheGameSceneAfterIt) {
+    // 2.8 s: still the start scene; 3.5 s: the game scene, with ads on and their banner.
+    const json early = json::parse(RunStepback("start-early", "--frames 168"));
+    EXPECT_TRUE(HasRoot(early, "/SceneTransfer"));
+    EXPECT_TRUE(HasRoot(early, "/Canvas/Splash"));
+    EXPECT_FALSE(HasRoot(early, "/InGameManager"));
+    const std::string late = RunStepback("start-late", "--frames 210 --seed 3");
+    const json dump = json::parse(late);
+    EXPECT_FALSE(HasRoot(dump, "/SceneTransfer"));
+    EXPECT_TRUE(HasRoot(dump, "/InGameManager"));
+    bool adsStarted = false;
+    for (const json& o : dump["objects"])
+        if (o["path"] == "/Ads")
+            for (const json& c : o["components"])
+                adsStarted |= c["$type"] == "AdsManager" && c["interstitialAdUnitId"] != "";
+    EXPECT_TRUE(adsStarted);
+    // The same run again leaves the same scene behind (the preferences hold per-install ids).
+    json again = json::parse(RunStepback("start-late-again", "--frames 210 --seed 3"));
+    EXPECT_TRUE(again["objects"] == dump["objects"]) << "the start-up is not repeatable";
+    // The reporting package started once, by itself, after the first scene.
+    const fs::path log = fs::path(TEST_WORK_DIR) / "start-late" / "log.txt";
+    const std::string out = ReadFile(log);
+    std::size_t n = 0;
+    for (std::size_t at = out.find("[SUNDIAL] INIT"); at != std::string::npos; at = out.find("[SUNDIAL] INIT", at + 1)) ++n;
+    EXPECT_EQ(n, 1u) << out;
+}
+
+TEST(HeadlessRunTest, NoAdsStartsNoAdManager) {
+    const json dump = json::parse(RunStepback("no-ads", "--stage 5 --frames 120 --no-ads"));
+    for (const json& o : dump["objects"]) {
+        if (o["path"] != "/Ads") continue;
+        for (const json& c : o["components"]) {
+            if (c["$type"] == "AdsManager") {
+                EXPECT_EQ(c["interstitialAdUnitId"], "") << "the manager started";
+            }
+        }
+    }
+    EXPECT_FALSE(HasRoot(dump, "/AdOverlay (placeholder ads)"));
 }

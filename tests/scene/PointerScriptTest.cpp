@@ -64,7 +64,7 @@ TEST(PointerScriptTest, BadScriptsNameTheFileAndTheEvent) {
     const std::vector<Case> cases = {
         {R"([])", {"p.json: expected {\"events\": [ ... ]}"}},
         {R"({"events": {}})", {"p.json: expected {\"events\": [ ... ]}"}},
-        {R"({"events": [], "speed": 2})", {"p.json: unknown key \"speed\" (expected \"events\")"}},
+        {R"({"events": [], "speed": 2})", {"p.json: unknown key \"speed\" (expected \"events\" or \"plan\")"}},
         {R"({"events": [3]})", {"p.json: event 0: expected an object {\"frame\", \"type\", \"x\", \"y\"}, found a number"}},
         {R"({"events": [{"frame": 1, "type": "tap", "x": 0.5, "y": 0.5}]})",
          {"p.json: event 0: type: expected one of \"down\" \"move\" \"up\""}},

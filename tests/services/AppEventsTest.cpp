@@ -60,6 +60,7 @@ TEST(AppEvents, EveryEventCarriesItsParametersInOrder) {
         SCOPED_TRACE(flag ? "testStage on" : "testStage off");
         RemoteSetter::testStage = flag;
         SocialSdk::Reset();
+        SocialSdk::SetRecording(true);
         fb.TryStage(7);
         fb.ClearStage(8);
         fb.Launch();

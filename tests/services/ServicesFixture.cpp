@@ -17,6 +17,7 @@
 void ResetServices() {
     sdk::ServicesSettings::Current().Clear();
     sdk::SocialSdk::Reset();
+    sdk::SocialSdk::SetRecording(true);
     sdk::RemoteSettings::Reset();
     Orvane::Sundial::Reset();
     Orvane::Accessor::developmentPort = 3000;

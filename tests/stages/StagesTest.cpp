@@ -262,17 +262,20 @@ engine::Json ReadScript(int n) {
     return engine::Json::parse(f, nullptr, true, /*ignore_comments=*/true);
 }
 
-// The same script with every rewind taken out: a walk released just after the clock shows
-// (62 frames after it began) is released after 40 frames instead, which ends it as a plain walk.
+// The same script with every rewind taken out: a walk released after the clock shows (60 frames
+// or more after its push) is released 40 frames after the push instead, which ends it as a plain
+// walk.
 engine::Json WithoutRewinds(const engine::Json& script) {
     engine::Json out = {{"events", engine::Json::array()}};
     const auto& ev = script["events"];
-    std::uint64_t walkStart = 0;
+    std::uint64_t push = 0;
+    bool pushed = false;
     for (std::size_t i = 0; i < ev.size(); ++i) {
         const std::string type = ev[i]["type"];
-        if (type == "down") walkStart = ev[i]["frame"].get<std::uint64_t>() + 2;
-        if (type == "up" && ev[i]["frame"].get<std::uint64_t>() == walkStart + 62) {
-            const std::uint64_t cut = walkStart + 40;
+        if (type == "down") pushed = false;
+        if (type == "move" && !pushed) { push = ev[i]["frame"].get<std::uint64_t>(); pushed = true; }
+        if (type == "up" && pushed && ev[i]["frame"].get<std::uint64_t>() >= push + 60) {
+            const std::uint64_t cut = push + 40;
             auto& list = out["events"];
             while (!list.empty() && list.back()["type"] == "move" && list.back()["frame"].get<std::uint64_t>() >= cut)
                 list.erase(list.end() - 1);

@@ -4,6 +4,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/ConstantForce.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 
@@ -17,6 +18,7 @@ void RegisterPhysicsTypes() {
     r.Ensure<SphereCollider>();
     r.Ensure<CapsuleCollider>();
     r.Ensure<ConstantForce>();
+    r.Ensure<PhysicsSettings>();
 }
 
 }  // namespace engine

@@ -28,7 +28,9 @@ bool PointerScript::LoadJson(const Json& script, const std::string& fileName, st
         return false;
     }
     for (auto& [k, v] : script.items())
-        if (k != "events") errors.push_back(fileName + ": unknown key \"" + k + "\" (expected \"events\")");
+        // "plan": the moves a stage solution was made from; the events alone are played.
+        if (k != "events" && k != "plan")
+            errors.push_back(fileName + ": unknown key \"" + k + "\" (expected \"events\" or \"plan\")");
 
     std::vector<Event> events;
     std::uint64_t previousFrame = 0;
