@@ -31,6 +31,8 @@
 #include "engine/video/VideoClipLibrary.h"
 #include "flow/CPVideoList.h"
 #include "game/GameTypes.h"
+#include "sdk/AdMediation.h"
+#include "sdk/AdSettings.h"
 #include "sdk/Haptics.h"
 
 #ifndef STEPBACK_SOURCE_ASSETS
@@ -149,6 +151,8 @@ private:
 std::unique_ptr<Platform> CreatePlatform(engine::World& world, const Options& options, const Paths& paths,
                                          std::string& error) {
     if (options.headless) {
+        // Headless runs answer every ad request at the next frame: deterministic, no clock.
+        sdk::AdMediation::UseScripted(true);
         AddSystems(world, options, paths);
         return std::make_unique<HeadlessPlatform>();
     }
@@ -165,6 +169,11 @@ std::unique_ptr<Platform> CreatePlatform(engine::World& world, const Options& op
     auto window = engine::Window::Create(wo, &error);
     if (!window) return nullptr;
     sdk::Haptics::UseBackend(sdk::Haptics::Backend::Device);
+    // In the window the ads are labelled placeholders drawn over the game.
+    sdk::AdMediation::DesktopOptions ads;
+    ads.loadLatencySeconds = sdk::AdSettings::Current().desktopLoadLatency;
+    ads.failureRate = sdk::AdSettings::Current().desktopFailureRate;
+    sdk::AdMediation::UseDesktop(ads);
     AddSystems(world, options, paths);
     engine::RenderSystem::Of(world).SetDebugLineSource([](std::vector<engine::DebugViewLine>& out) {
         for (const engine::DebugLine& l : engine::DebugDraw::Lines()) out.push_back({l.from, l.to, l.color});

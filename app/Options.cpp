@@ -45,6 +45,8 @@ const char* UsageText() {
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --validate            check every stage of the game scene and exit\n"
            "  --play-solutions      replay the shipped stage solutions headless (with --stage N: one)\n"
+           "  --play-through        play one game headless from a fresh data directory, each stage\n"
+           "                        by its shipped solution, on into the endless phase\n"
            "  --solve N             search plans for stage slot N headless and report them\n"
            "  --budget SECONDS      time the solver may take (default 30)\n"
            "  --threads N           solver worker processes (default 4)\n"
@@ -55,8 +57,10 @@ const char* UsageText() {
            "                        windows, no rewind-free clear within the budget)\n"
            "  --min-window FRAMES   release window --check requires (default 18)\n"
            "  --fullscreen          start in full screen\n"
+           "  --timings             at exit, print where start-up time and memory went\n"
            "  --services FILE       services settings (accounts, endpoints) over the defaults\n"
            "  --events              print every app event as it is sent (also kept in the event log)\n"
+           "  --no-ads              no advertising (placeholder ads are shown otherwise)\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }
@@ -86,12 +90,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         if (a == "--headless") o.headless = true;
         else if (a == "--validate") o.validate = true;
         else if (a == "--play-solutions") o.playSolutions = true;
+        else if (a == "--play-through") o.playThrough = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--check") o.solveCheck = true;
         else if (a == "--tune") { if (!value(o.solveTune)) return std::nullopt; }
         else if (a == "--write-plan") { if (!value(o.solvePlanOut)) return std::nullopt; }
+        else if (a == "--timings") o.timings = true;
         else if (a == "--fixed-dt") o.fixedDt = true;
         else if (a == "--events") o.events = true;
+        else if (a == "--no-ads") o.noAds = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--scene") { if (!value(o.scene)) return std::nullopt; }
@@ -136,7 +143,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         error = "--check, --tune and --write-plan need --solve N";
         return std::nullopt;
     }
-    if (o.headless && o.frames < 0 && !o.validate && !o.playSolutions && o.solve == 0) {
+    if (o.headless && o.frames < 0 && !o.validate && !o.playSolutions && !o.playThrough && o.solve == 0) {
         error = "--headless needs --frames N (no window, so nothing else would end the run)";
         return std::nullopt;
     }

@@ -21,6 +21,7 @@ struct Options {
     int stage = 0;              // 0: from the saved progress
     bool validate = false;
     bool playSolutions = false;  // replay the shipped stage solutions headless
+    bool playThrough = false;    // one game from a fresh data directory through every stage
     bool fullscreen = false;
     // The stage solver (--solve N).
     int solve = 0;
@@ -31,8 +32,10 @@ struct Options {
     std::string solvePlanOut;    // write the shortest plan as a pointer script
     std::string solveTune;       // stretch the holds of this script's moves until they clear
     int minWindow = 18;          // frames a rewind's release may move and still clear
+    bool timings = false;        // print where start-up time and memory went, at exit
     std::string servicesFile;   // services settings on top of the shipped and the player's own
     bool events = false;        // print every app event as it is sent
+    bool noAds = false;         // advertising off whatever the settings say
     bool help = false;
     bool version = false;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/StartupHooks.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/Paths.h"
+#include "sdk/AdSettings.h"
 #include "sdk/RemoteSettings.h"
 #include "sdk/ServicesSettings.h"
 #include "sdk/SocialSdk.h"
@@ -41,6 +42,10 @@ void ConfigureServices(const Options& options, const Paths& paths, const std::st
                                 ? settings.Number("remote_settings.timeout_seconds")
                                 : kDefaultFetchTimeout;
     sdk::RemoteSettings::Configure(remote);
+
+    // The ad account is checked now; a bad value keeps advertising off for the whole run.
+    sdk::AdSettings::LoadCurrent();
+    if (options.noAds) sdk::AdSettings::Current().enabled = false;
 
     engine::platform::DeviceInfo::SetFallbackFile(engine::platform::JoinPath(dataDir, "device-id"));
     Orvane::Sundial::RegisterStartupHook();

@@ -74,8 +74,27 @@ StageRun PlayStageSolution(int slot, const Options& options, const Paths& paths)
         }
     }
     if (!run.cleared) run.frames = world.time.frameCount;
+    if (InGameManager* game = InGameManager::uniqueInstance) run.interstitials = game->m_totalIsCount;
     world.Quit();
     return run;
+}
+
+int GameSceneStageCount(const Options& options, const Paths& paths) {
+    engine::PrefsStore prefs;
+    prefs.Open(":memory:");
+    engine::World world;
+    world.prefs = &prefs;
+    world.synchronousLoads = true;
+    engine::SceneLoader::InstallSceneSource(world, paths.scenes);
+    Options headless = options;
+    headless.headless = true;
+    std::string error;
+    auto platform = CreatePlatform(world, headless, paths, error);
+    if (!platform || !world.LoadSceneNow(kGameScene, &error)) return 0;
+    const InGameManager* game = world.scene().FindObjectOfType<InGameManager>(true);
+    const int count = game ? int(game->m_stageObj.size()) : 0;
+    world.Quit();
+    return count;
 }
 
 int PlaySolutions(const Options& options, const Paths& paths) {
@@ -83,7 +102,10 @@ int PlaySolutions(const Options& options, const Paths& paths) {
     if (options.stage > 0) {
         slots.push_back(options.stage);
     } else {
-        for (int s = 1; std::filesystem::exists(SolutionPath(paths, s)); ++s) slots.push_back(s);
+        // Every stage of the game scene, so a stage shipped without its solution is reported;
+        // and any further solution file, so one left behind by a removed stage is too.
+        const int stages = GameSceneStageCount(options, paths);
+        for (int s = 1; s <= stages || std::filesystem::exists(SolutionPath(paths, s)); ++s) slots.push_back(s);
     }
     if (slots.empty()) {
         std::fprintf(stderr, "stepback: no stage solutions found under %s\n",
@@ -97,8 +119,11 @@ int PlaySolutions(const Options& options, const Paths& paths) {
             std::printf("stage %2d: not run (%s)\n", slot, r.error.c_str());
             ++failed;
         } else if (r.cleared) {
-            std::printf("stage %2d: cleared in %llu frames, %d rewind%s\n", slot, (unsigned long long)r.frames,
+            std::printf("stage %2d: cleared in %llu frames, %d rewind%s", slot, (unsigned long long)r.frames,
                         r.rewinds, r.rewinds == 1 ? "" : "s");
+            if (r.interstitials > 0)
+                std::printf(", %d interstitial%s", r.interstitials, r.interstitials == 1 ? "" : "s");
+            std::printf("\n");
         } else {
             std::printf("stage %2d: NOT cleared after %llu frames, %d rewind%s\n", slot,
                         (unsigned long long)r.frames, r.rewinds, r.rewinds == 1 ? "" : "s");

@@ -15,12 +15,15 @@ struct StageRun {
     bool cleared = false;      // state Clear reached and the next stage entered
     std::uint64_t frames = 0;  // frames until the next stage was entered (or until giving up)
     int rewinds = 0;
+    int interstitials = 0;     // placeholder interstitials closed during the replay
     std::string error;         // why it could not run at all
 };
 
 std::string SolutionPath(const Paths& paths, int slot);
 StageRun PlayStageSolution(int slot, const Options& options, const Paths& paths);
-// Every slot from 1 that has a solution file (or only options.stage when set); one line each.
+// Stage objects of the game scene (0 when it does not load).
+int GameSceneStageCount(const Options& options, const Paths& paths);
+// Every stage slot of the game scene and every slot from 1 that has a solution file (or only options.stage when set); one line each.
 int PlaySolutions(const Options& options, const Paths& paths);
 
 }  // namespace app

@@ -3,19 +3,23 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "EngineSetup.h"
 #include "Options.h"
 #include "Services.h"
+#include "PlayThrough.h"
 #include "StageSolutions.h"
 #include "StageSolver.h"
+#include "StartupReport.h"
 #include "flow/InGameManager.h"
 #include "flow/StageValidator.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/StartupTimings.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/PointerScript.h"
 #include "engine/scene/SceneLoader.h"
@@ -51,6 +55,7 @@ std::string ClashWithOwnFiles(const std::string& output, const std::string& stor
 }  // namespace
 
 int main(int argc, char** argv) {
+    app::StartupReport startup;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto parsed = app::ParseOptions(args, error);
@@ -91,6 +96,7 @@ int main(int argc, char** argv) {
     app::ConfigureServices(opt, paths, dataDir);
 
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
+    if (opt.playThrough) return app::PlayThrough(opt, paths);
     if (opt.solve > 0) return app::RunSolver(opt, paths);
     if (opt.validate) parsed->headless = true;  // checking stages needs no window
 
@@ -151,8 +157,10 @@ int main(int argc, char** argv) {
         prefs.EndBatch();
     }
 
-    // The stages are checked against the stage-building rules whenever the game scene loads.
-    if (sceneName == app::kGameScene || opt.validate) {
+    // The stages are checked against the stage-building rules whenever the game scene loads
+    // (through the start scene: on the frame it switched in).
+    bool stagesChecked = sceneName == app::kGameScene || opt.validate;
+    if (stagesChecked) {
         std::vector<std::string> problems = StageValidator::Validate(world);
         for (const std::string& p : problems) engine::log::Warning("stage check: " + p);
         if (opt.validate) {
@@ -167,12 +175,21 @@ int main(int argc, char** argv) {
         if (!platform->BeginFrame(world)) break;
         if (!opt.screenshotFile.empty() && opt.frames >= 0 && frame == opt.frames - 1)
             platform->RequestScreenshot(world, opt.screenshotFile);
+        std::optional<engine::timings::Scope> firstFrame;
+        if (frame == 0) firstFrame.emplace(engine::timings::kFirstFrame);
         world.Tick(platform->FrameDelta(opt));
+        if (!stagesChecked && world.scene().name() == app::kGameScene) {
+            stagesChecked = true;
+            for (const std::string& p : StageValidator::Validate(world)) engine::log::Warning("stage check: " + p);
+        }
         prefs.Pump();  // writes a locked store kept back, retried without waiting
         platform->EndFrame(world);
+        firstFrame.reset();
+        if (opt.timings) startup.FramePresented(frame, InGameManager::CurState() == eGameState::Start);
         if (world.quitRequested()) break;
     }
 
+    if (opt.timings) startup.Print(stdout);
     // The application-quit path, then what the run was asked to leave behind.
     world.Quit();
     int status = 0;

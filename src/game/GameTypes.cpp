@@ -8,7 +8,9 @@
 #include "common/eMineDir.h"
 #include "common/eMonsterType.h"
 #include "common/eSwitchColor.h"
+#include "common/PrefKeys.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/scene/StateDump.h"
 #include "flow/AsyncSceneTransfer.h"
 #include "flow/CPButton.h"
 #include "flow/DonDestroyObj.h"
@@ -19,6 +21,7 @@
 #include "flow/OrvaneSplash.h"
 #include "flow/StandProduction.h"
 #include "level/Fog.h"
+#include "level/HideWhenSunk.h"
 #include "camera/CanonPlatform.h"
 #include "level/GolemCPI.h"
 #include "level/GolemCPIManager.h"
@@ -52,7 +55,10 @@
 #include "presentation/Ui_FirstStartPanel.h"
 #include "presentation/eTutorial.h"
 #include "services/FacebookManager.h"
+#include "services/AdTestScript.h"
+#include "services/AdsManager.h"
 #include "services/RemoteSetter.h"
+#include "services/TimeInterstitialShower.h"
 #include "services/Retention.h"
 
 void RegisterGameTypes() {
@@ -100,6 +106,7 @@ void RegisterGameTypes() {
     r.Ensure<MineManager>();
     r.Ensure<MinePathFade>();
     r.Ensure<Fog>();
+    r.Ensure<HideWhenSunk>();
     // Camera.
     r.Ensure<CameraManager>();
     r.Ensure<PostProcessHeightFog>();
@@ -122,6 +129,14 @@ void RegisterGameTypes() {
     r.Ensure<UiPd_SecArrow>();
     // Services.
     r.Ensure<RemoteSetter>();
+    r.Ensure<AdsManager>();
+    r.Ensure<TimeInterstitialShower>();
+    r.Ensure<AdTestScript>();
     r.Ensure<Retention>();
     r.Ensure<FacebookManager>();
+    // What the services keep from the wall clock and the device makes no two runs alike: the
+    // state dump leaves it out.
+    engine::StateDump::LeaveOutPref(PrefKeys::retentionStamp);
+    engine::StateDump::LeaveOutPref(PrefKeys::PREF_IDCU);
+    engine::StateDump::LeaveOutPref(PrefKeys::PREF_LAST_ACCESS_DATE);
 }

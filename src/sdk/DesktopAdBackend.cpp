@@ -21,7 +21,7 @@ namespace {
 constexpr float kInitSeconds = 0.5f;
 constexpr int kOverlayOrder = 1000;  // above every canvas of the game
 
-const engine::Color kBlocker(0.04f, 0.05f, 0.1f, 0.82f);
+const engine::Color kBlocker(0.04f, 0.05f, 0.1f, 0.6f);
 const engine::Color kPanel(1.f, 0.973f, 0.925f, 1.f);
 const engine::Color kInk(0.165f, 0.2f, 0.314f, 1.f);
 const engine::Color kLabel(0.85f, 0.35f, 0.3f, 1.f);
@@ -59,10 +59,9 @@ std::string ShortUnit(const std::string& unit) { return unit.size() > 6 ? unit.s
 DesktopAdBackend::DesktopAdBackend(const AdMediation::DesktopOptions& options)
     : options_(options), random_(options.seed) {}
 
-DesktopAdBackend::~DesktopAdBackend() {
-    // The overlay belongs to whatever scene is current; a world being torn down takes it along.
-    if (engine::World::CurrentOrNull() && overlay_) engine::Destroy(*overlay_);
-}
+// The overlay is a scene object: the scene owns it and takes it down with the world. A backend
+// replaced while its world lives leaves it behind inert, which only tests do.
+DesktopAdBackend::~DesktopAdBackend() = default;
 
 void DesktopAdBackend::Initialize() { initIn_ = kInitSeconds; }
 

@@ -20,6 +20,8 @@ enum class Kind {
     Digits,    // a text of decimal digits
     Seconds,   // a number above 0 and at most 300
     Flag,      // true or false
+    Interval,  // a number of seconds of 0 or more, at most a day
+    Fraction,  // a number from 0 to 1
 };
 
 struct KeyInfo {
@@ -37,6 +39,16 @@ const KeyInfo kKeys[] = {
     {"access_report.production_host", Kind::Host},
     {"access_report.development_host", Kind::Host},
     {"access_report.timeout_seconds", Kind::Seconds},
+    // Advertising: the account's SDK key and ad units are texts here; their own formats are
+    // checked by the ad settings, which keep advertising off when one is wrong.
+    {"ads.enabled", Kind::Flag},
+    {"ads.sdk_key", Kind::Text},
+    {"ads.interstitial_unit", Kind::Text},
+    {"ads.rewarded_unit", Kind::Text},
+    {"ads.banner_unit", Kind::Text},
+    {"ads.interval", Kind::Interval},
+    {"ads.desktop_load_latency_seconds", Kind::Seconds},
+    {"ads.desktop_failure_rate", Kind::Fraction},
 };
 
 const KeyInfo* Find(std::string_view key) {
@@ -73,6 +85,8 @@ const char* Expectation(Kind k) {
     case Kind::Digits: return "a text of digits";
     case Kind::Seconds: return "a number of seconds above 0 and at most 300";
     case Kind::Flag: return "true or false";
+    case Kind::Interval: return "a number of seconds from 0 to 86400";
+    case Kind::Fraction: return "a number from 0 to 1";
     }
     return "a value";
 }
@@ -178,6 +192,8 @@ bool ServicesSettings::Accept(std::string_view key, const engine::Json& value, c
         break;
     case Kind::Seconds: ok = value.is_number() && value.get<double>() > 0.0 && value.get<double>() <= 300.0; break;
     case Kind::Flag: ok = value.is_boolean(); break;
+    case Kind::Interval: ok = value.is_number() && value.get<double>() >= 0.0 && value.get<double>() <= 86400.0; break;
+    case Kind::Fraction: ok = value.is_number() && value.get<double>() >= 0.0 && value.get<double>() <= 1.0; break;
     }
     if (!ok) {
         why = std::string("expects ") + Expectation(info->kind) + ", got " + engine::JsonFile::KindOf(value) +

@@ -140,8 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The same drag begun on the play field is the character's: it turns, walks and, held past a
-// second, rewinds on its release. Guards against a shield that swallows every press.
-TEST(InterfacePressOnTheStick, StillWalksAndRewinds) {
+// second, rewinds on its release, wherever the finger is lifted. Guards against a shield that
+// swallows every press.
+TEST(InterfacePressOnTheStick, StillWalksAndRewindsEvenWhenLetGoOverAButton) {
     GameTestWorld w;
     ASSERT_TRUE(w.LoadStage());
     ASSERT_TRUE(w.RunToStart());
@@ -152,7 +153,12 @@ TEST(InterfacePressOnTheStick, StillWalksAndRewinds) {
     w.TickSeconds(1.3f);
     EXPECT_TRUE(p.m_alterEgoCanMove);
     EXPECT_GT(glm::length(p.transform().position() - before), 5.f);
+    // Let go over the retry button: the press was the stick's, so this is a rewind, not a retry.
+    w.Move(Centre(w.Obj("/Canvas/Retry")));
+    w.Tick();
+    const Vec3 released = p.transform().position();
     w.Release();
     w.Tick();
-    EXPECT_FALSE(p.m_canTouch) << "the release started the rewind";
+    EXPECT_TRUE(p.m_isRewinding) << "the release started the rewind";
+    EXPECT_LT(glm::length(p.transform().position() - released), 1.f) << "and did not put the character back on its start";
 }

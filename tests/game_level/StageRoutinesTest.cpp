@@ -5,6 +5,7 @@
 #include "LevelStage.h"
 #include "engine/core/Layers.h"
 #include "level/GolemManager.h"
+#include "level/HideWhenSunk.h"
 #include "level/MineManager.h"
 
 using engine::Vec3;
@@ -163,6 +164,56 @@ TEST_F(StageRoutinesTest, CloseDoorsRiseShutAQuarterSecondApart) {
     Step(1.2f);
     EXPECT_NEAR(LocalY(d0), 1.f, 1e-4f);
     EXPECT_NEAR(LocalY(d1), 1.f, 1e-4f);
+}
+
+// A door lying open in the floor is not drawn (no coloured strip across the path); one that
+// stands shut, or is on its way, is. Its collider is never touched.
+TEST_F(StageRoutinesTest, OpenDoorsVanishIntoTheFloorAndShutOnesShow) {
+    engine::Material doorMtrl;
+    auto door = [&](const std::string& name, float y) -> engine::GameObject& {
+        engine::GameObject& d = Make(name, Vec3(0.f, y, 60.f));
+        AddRenderer(d, {&doorMtrl});
+        AddRenderer(Make(name + "Trim", Vec3(0.f, 1.f, 0.f), &d), {&doorMtrl});
+        d.AddComponent<engine::BoxCollider>();
+        d.AddComponent<HideWhenSunk>();
+        return d;
+    };
+    auto shown = [](engine::GameObject& d) {
+        std::vector<engine::MeshRenderer*> rdr;
+        d.GetComponentsInChildren(rdr, true);
+        int on = 0;
+        for (auto* r : rdr) on += r->enabled() ? 1 : 0;
+        EXPECT_TRUE(on == 0 || on == int(rdr.size())) << d.name() << ": the door shows whole or not at all";
+        return on > 0;
+    };
+    engine::GameObject& sinking = door("Sinking", 1.f);
+    engine::GameObject& rising = door("Rising", -1.2f);
+    ObstacleManager& open = AddObstacle("OpenSwitch", Type::SwitchOpen);
+    open.m_openDoorObj = {&sinking};
+    ObstacleManager& close = AddObstacle("CloseSwitch", Type::SwitchClose, Vec3(30.f, 0.f, 0.f));
+    close.m_closeDoorObj = {&rising};
+    Step(1.f / 60.f);
+    EXPECT_TRUE(shown(sinking));
+    EXPECT_FALSE(shown(rising)) << "a door waiting in the floor is not a strip on it";
+
+    Press(open);
+    Press(close);
+    Step(0.15f);
+    EXPECT_TRUE(shown(sinking)) << "still on its way down";
+    EXPECT_TRUE(shown(rising)) << "on its way up";
+    Step(1.2f);
+    EXPECT_NEAR(LocalY(sinking), -1.2f, 1e-4f);
+    EXPECT_NEAR(LocalY(rising), 1.f, 1e-4f);
+    EXPECT_FALSE(shown(sinking)) << "open: gone into the floor";
+    EXPECT_TRUE(shown(rising));
+    EXPECT_TRUE(sinking.GetComponent<engine::BoxCollider>()->enabled());
+
+    // The level reset puts both back at once; the look follows in the same frame.
+    sinking.transform().SetLocalPosition(Vec3(0.f, 1.f, 60.f));
+    rising.transform().SetLocalPosition(Vec3(0.f, -1.2f, 60.f));
+    Step(1.f / 60.f);
+    EXPECT_TRUE(shown(sinking));
+    EXPECT_FALSE(shown(rising));
 }
 
 class PrisonTest : public StageRoutinesTest {

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "LocalServer.h"
+#include "RawServer.h"
 #include "ServicesFixture.h"
 #include "engine/platform/AdvertisingId.h"
 #include "engine/platform/DeviceInfo.h"
@@ -211,6 +212,19 @@ TEST(AccessReport, AFailedPostIsRetriedOnceAfterASecondThenTheChainEndsSilently)
             EXPECT_EQ(raw->Connections(), 2);
         }
     }
+}
+
+TEST(AccessReport, ASlowAnswerWithinTheTimeoutSucceedsWhileFramesRun) {
+    LocalServer server;
+    server.SetDelaySeconds(0.4);
+    ReportWorld w(server.port());
+    Sundial::AfterSceneLoad();
+    const std::uint64_t before = w.world.time.frameCount;
+    ASSERT_TRUE(w.TickUntil([&] { return w.CountLines("[SUNDIAL] SUCCESSFUL: 200") == 1; }));
+    // 0.4 s of answer time at about 2 ms of work a frame.
+    EXPECT_GT(w.world.time.frameCount - before, 20u);
+    EXPECT_EQ(server.RequestCount(), 1);
+    EXPECT_EQ(w.CountLines("[SUNDIAL] ERROR"), 0);
 }
 
 TEST(AccessReport, AfterADayOfFailedPostsTheNextLaunchReportsAgainAsAnInstall) {

@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include "LocalServer.h"
+#include "RawServer.h"
 #include "ServicesFixture.h"
 #include "engine/net/FormEncoding.h"
 

@@ -1,10 +1,9 @@
 #pragma once
-// HTTP servers for the tests, on free ports of 127.0.0.1, each on its own thread.
+// An HTTP server for the tests, on a free port of 127.0.0.1, on its own thread.
 //
 // LocalServer answers with cpp-httplib: by default 200 "ok"; a test sets the status, the body
 // or a delay (the handler then waits until the delay passes or the server is released). Every
-// request it saw is recorded. RawServer answers every connection with fixed bytes that are not
-// HTTP, then closes it.
+// request it saw is recorded.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -57,24 +56,6 @@ private:
     std::vector<SeenRequest> requests_;
 };
 
-class RawServer {
-public:
-    explicit RawServer(std::string reply);
-    ~RawServer();
-    int port() const { return port_; }
-    int Connections() const { return connections_; }
-
-private:
-    int listenFd_ = -1;
-    int port_ = 0;
-    std::string reply_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> connections_{0};
-    std::thread thread_;
-};
-
-// A loopback port with nothing listening on it (taken from the system, then let go).
-int ClosedPort();
 
 // Splits "a=1&b=%20" into ordered, unescaped pairs.
 std::vector<std::pair<std::string, std::string>> ParseForm(const std::string& body);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "LocalServer.h"
+#include "RawServer.h"
 #include "ServicesFixture.h"
 #include "engine/core/GameObject.h"
 #include "sdk/RemoteSettings.h"

@@ -77,6 +77,24 @@ TEST(Retention, TheDayTurnsAtTheStampsSecondsPastMidnight) {
     }
 }
 
+TEST(Retention, DaysCountTheLocalCalendarAcrossADaylightSavingChange) {
+    // New York springs forward on 2026-03-08: that day has 23 hours.
+    TimeZone zone(kNewYork);
+    ServicesWorld w;
+    WallClock::Set(LocalTime(2026, 3, 7, 9, 0, 10));  // stamp: Mar 7 00:00:10
+    Launch(w);
+    struct Case {
+        int day, hour, minute, second;
+        int expected;
+    };
+    // Mar 9 00:00:10 is two calendar days on, though only 47 hours have passed.
+    for (Case c : {Case{8, 0, 0, 10, 1}, Case{9, 0, 0, 9, 1}, Case{9, 0, 0, 10, 2}, Case{9, 23, 0, 0, 2}}) {
+        SCOPED_TRACE(std::to_string(c.day) + " " + std::to_string(c.hour) + ":" + std::to_string(c.second));
+        WallClock::Set(LocalTime(2026, 3, c.day, c.hour, c.minute, c.second));
+        EXPECT_EQ(Launch(w).Day(), c.expected);
+    }
+}
+
 TEST(Retention, AClockSetBackGivesNegativeDaysThatAreRecomputedOnEveryRead) {
     TimeZone zone("UTC0");
     ServicesWorld w;

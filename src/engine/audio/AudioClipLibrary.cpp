@@ -1,4 +1,5 @@
 #include "engine/audio/AudioClipLibrary.h"
+#include "engine/platform/StartupTimings.h"
 
 #include <fstream>
 
@@ -79,7 +80,9 @@ AudioClip* AudioClipLibrary::Load(std::string_view name, std::string& error) {
             byName_.emplace(std::string(name), it->second.get());
             return it->second.get();
         }
+        timings::Scope timing(timings::kSounds);
         clip = AudioClip::LoadWavFile(path, why);
+        if (clip) timings::CountBytes("sound clips", (long long)(clip->samples().size() * sizeof(std::int16_t)));
     }
     if (!clip) {
         error = "audio clip \"" + std::string(name) + "\" not loaded: " + why;

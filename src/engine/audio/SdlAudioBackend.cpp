@@ -1,4 +1,5 @@
 #include "engine/audio/SdlAudioBackend.h"
+#include "engine/platform/StartupTimings.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -23,6 +24,7 @@ SdlAudioBackend::SdlAudioBackend(const Config& config) {
         error_ = "the audio device is already open for another world";
         return;
     }
+    timings::Scope timing(timings::kAudio);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error_ = std::string("SDL audio did not start: ") + SDL_GetError();
         return;
@@ -79,6 +81,7 @@ Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClip& clip, float pitch) {
     }
     const Uint32 outBytes = Uint32(cvt.needed ? cvt.len_cvt : bytes);
     Mix_Chunk* chunk = Mix_QuickLoad_RAW(cvt.buf, outBytes);
+    if (chunk) timings::CountBytes("sound clips in device format", outBytes);
     if (!chunk) {
         SDL_free(cvt.buf);
         return nullptr;

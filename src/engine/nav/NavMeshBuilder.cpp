@@ -1,4 +1,5 @@
 #include "engine/nav/NavMeshBuilder.h"
+#include "engine/platform/StartupTimings.h"
 
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
@@ -213,6 +214,7 @@ unsigned Log2(unsigned v) {
 }  // namespace
 
 std::unique_ptr<NavMeshData> BuildNavMesh(const NavBuildInput& in, const NavBuildSettings& s, std::string& error) {
+    timings::Scope timing(timings::kNavigation);
     if (in.triangles.size() < 3) {
         error = "no solid colliders to build from";
         return nullptr;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -188,7 +187,9 @@ struct PhysicsWorld::Impl {
     std::unordered_map<std::uint32_t, ColliderEntry*> byId;
     std::vector<std::unique_ptr<btCollisionShape>> retired;  // freed once no compound holds them
 
-    std::unordered_set<std::uint64_t> touching, touchingNow;
+    // Pair keys touching after the last step and during this one, sorted; plain vectors keep
+    // their capacity, so a step with lasting contacts allocates nothing.
+    std::vector<std::uint64_t> touching, touchingNow;
     struct Event {
         std::uint32_t a = 0, b = 0;
         bool trigger = false;
@@ -637,9 +638,11 @@ struct PhysicsWorld::Impl {
                 if (!ca || !cb || ca == cb) continue;
                 std::uint64_t key = PairKey(ca->id, cb->id);
                 float d = p.getDistance();
-                bool was = touching.count(key) != 0;
+                bool was = std::binary_search(touching.begin(), touching.end(), key);
                 if (d > 0.f && !(was && d <= kStayDistance)) continue;
-                if (!touchingNow.insert(key).second || was) continue;
+                if (std::find(touchingNow.begin(), touchingNow.end(), key) != touchingNow.end()) continue;
+                touchingNow.push_back(key);
+                if (was) continue;
                 Event e;
                 e.a = ca->id;
                 e.b = cb->id;
@@ -653,6 +656,7 @@ struct PhysicsWorld::Impl {
                 events.push_back(e);
             }
         }
+        std::sort(touchingNow.begin(), touchingNow.end());
         touching.swap(touchingNow);
     }
 

@@ -7,7 +7,8 @@ namespace engine {
 Mat4 MeshRenderer::SubMeshMatrix(int) const { return transform().localToWorldMatrix(); }
 
 void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
-    t.Base<Renderer>().Field("mesh", &MeshRenderer::mesh).Field("outline", &MeshRenderer::outline);
+    t.Base<Renderer>().Field("mesh", &MeshRenderer::mesh).Field("outline", &MeshRenderer::outline)
+        .Field("staticBatching", &MeshRenderer::staticBatching);
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/render/Texture.h"
+#include "engine/platform/StartupTimings.h"
 
 #include <stb_image.h>
 
@@ -92,6 +93,7 @@ Color Texture::GetPixel(int x, int y) const {
 }
 
 bool Texture::LoadPNG(const std::string& path, Texture& out, std::string& error) {
+    timings::Scope timing(timings::kPictures);
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!data) {

@@ -1,4 +1,5 @@
 #include "engine/render/Window.h"
+#include "engine/platform/StartupTimings.h"
 
 #include <SDL2/SDL.h>
 #include <malloc.h>
@@ -34,6 +35,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
+    timings::Scope timing(timings::kWindow);
     std::unique_ptr<Window> w(new Window());
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;

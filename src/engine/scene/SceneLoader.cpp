@@ -1,4 +1,5 @@
 #include "engine/scene/SceneLoader.h"
+#include "engine/platform/StartupTimings.h"
 
 #include <memory>
 
@@ -65,6 +66,7 @@ void SceneLoader::InstallSceneSource(World& world, std::string sceneDir) {
     World::SceneSource source;
     source.prepare = [sceneDir](const std::string& name, std::string& error) -> std::shared_ptr<void> {
         if (!IsValidSceneName(name, error)) return nullptr;
+        timings::Scope timing(timings::kSceneParse);
         auto prepared = std::make_shared<PreparedScene>();
         prepared->file = platform::JoinPath(sceneDir, name + ".json");
         if (!JsonFile::Read(prepared->file, prepared->content, error)) return nullptr;
@@ -82,6 +84,7 @@ void SceneLoader::InstallSceneSource(World& world, std::string sceneDir) {
             return false;
         }
         std::vector<std::string> errors;
+        timings::Scope timing(timings::kSceneBuild);
         SceneBuilder builder(w, prepared->sources, errors);
         bool ok = builder.BuildScene(prepared->content, prepared->file);
         if (!ok) error = JoinLines(errors);

@@ -17,8 +17,11 @@ void UiTree::Collect(Scene& scene) {
     for (Canvas* c : canvases_)
         if (c->isRootCanvas()) canvases_[w++] = c;
     canvases_.resize(w);
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Stable insertion sort: a handful of canvases, and std::stable_sort takes a heap buffer
+    // every frame.
+    for (std::size_t i = 1; i < canvases_.size(); ++i)
+        for (std::size_t j = i; j > 0 && canvases_[j]->sortingOrder < canvases_[j - 1]->sortingOrder; --j)
+            std::swap(canvases_[j], canvases_[j - 1]);
     for (Canvas* c : canvases_) Walk(c->transform(), CanvasGroup::State{}, UiRect{});
 }
 

@@ -26,16 +26,15 @@
 #include "player/Joystick.h"
 #include "player/PlayerManager.h"
 #include "presentation/Ui_FirstStartPanel.h"
+#include "services/AdsManager.h"
 #include "services/FacebookManager.h"
+#include "services/TimeInterstitialShower.h"
 
 using engine::GameObject;
 
 namespace {
 
 constexpr const char* kStartTag = "PlayerStartPos";
-// The endless phase after the last authored stage draws from these slots.
-constexpr int kEndlessFirstSlot = 11;
-constexpr int kEndlessLastSlot = 16;
 // A new chapter every 25 slots (26, 51, 76, ...).
 constexpr int kChapterLength = 25;
 // Displayed numbers from which notifications are raised and interstitials asked for.
@@ -217,7 +216,7 @@ engine::Routine InGameManager::GameReady() {
     m_curGameState = eGameState::Ready;
     if (m_adPrepare && GamePrefs::GetInt(PrefKeys::AdIS) == 0) {
         GamePrefs::SetInt(PrefKeys::AdIS, 1);
-        // The first interstitial load is requested here once the ad service is in.
+        if (AdsManager::instance) AdsManager::instance->LoadInterstitialAtFirst();
     }
     co_await m_delayTime0;
 
@@ -258,7 +257,7 @@ engine::Routine InGameManager::GameReady() {
 
     if (m_adPrepare && GamePrefs::GetInt(PrefKeys::AdRV) == 0) {
         GamePrefs::SetInt(PrefKeys::AdRV, 1);
-        // The first rewarded-video load is requested here once the ad service is in.
+        if (AdsManager::instance) AdsManager::instance->LoadRewardedAdAtFirst();
     }
     ResetGame();
     SetRetryButton(true);
@@ -293,7 +292,8 @@ void InGameManager::ResetGame() {
     if (m_adPrepare) {
         m_realStageNum = GamePrefs::GetInt(PrefKeys::RealCurStage);
         if (FacebookManager::instance) FacebookManager::instance->TryStage(m_realStageNum);
-        // From kInterstitialStage on the time-gated interstitial is asked for here.
+        if (m_realStageNum >= kInterstitialStage && TimeInterstitialShower::instance)
+            TimeInterstitialShower::instance->CheckTimeAndShowInterstitial();
     }
 }
 
@@ -326,15 +326,21 @@ void InGameManager::FirstStageTut() {
 void InGameManager::GoNextStage() {
     if (m_adPrepare) {
         const int banner = GamePrefs::GetInt(PrefKeys::AdBN, 0);
-        // With the ad service in, 1 shows the loaded banner and 0 loads it first.
-        if (banner == 1) GamePrefs::SetInt(PrefKeys::AdBN, 2);
-        else if (banner == 0) GamePrefs::SetInt(PrefKeys::AdBN, 1);
+        // 1: the banner was created, show it; 0: create it first.
+        if (banner == 1) {
+            if (AdsManager::instance) AdsManager::instance->ShowBanner();
+            GamePrefs::SetInt(PrefKeys::AdBN, 2);
+        } else if (banner == 0) {
+            if (AdsManager::instance) AdsManager::instance->LoadBannerAtFirst();
+            GamePrefs::SetInt(PrefKeys::AdBN, 1);
+        }
     }
     if (Joystick::m_canvasGroup) Joystick::m_canvasGroup->alpha = 0.f;
     if (m_adPrepare) {
         if (FacebookManager::instance) FacebookManager::instance->ClearStage(m_realStageNum);
         NextStage();
-        // ... and from kInterstitialStage on the time-gated interstitial is asked for here.
+        if (m_realStageNum >= kInterstitialStage && TimeInterstitialShower::instance)
+            TimeInterstitialShower::instance->CheckTimeAndShowInterstitial();
     } else {
         NextStage();
     }

@@ -21,9 +21,14 @@
 #include "player/Joystick.h"
 #include "player/PlayerManager.h"
 #include "presentation/SoundManager.h"
+#include "services/AdsManager.h"
 #include "services/FacebookManager.h"
+#include "services/TimeInterstitialShower.h"
 
 namespace {
+
+// Displayed number from which a retry asks for the time-gated interstitial.
+constexpr int kInterstitialStageNum = 5;
 
 // The touch-to-start picture breathes between full and this alpha, one second each way.
 constexpr float kBlinkAlpha = 0.25f;
@@ -154,14 +159,17 @@ void InGameManager::RetryInPlay() {
     HideJoystick();
     if (PlayerManager::uniqueInstance) PlayerManager::uniqueInstance->ClearTrailRenderer();
     if (m_adPrepare) {
-        // The first retry of a run loads the banner; the ad service's load call goes here once
-        // it is in.
-        if (GamePrefs::GetInt(PrefKeys::AdBN, 0) == 0) GamePrefs::SetInt(PrefKeys::AdBN, 1);
+        // The first retry of a run creates the banner.
+        if (GamePrefs::GetInt(PrefKeys::AdBN, 0) == 0) {
+            GamePrefs::SetInt(PrefKeys::AdBN, 1);
+            if (AdsManager::instance) AdsManager::instance->LoadBannerAtFirst();
+        }
         m_realStageNum = GamePrefs::GetInt(PrefKeys::RealCurStage);
-        // ResetGame below sends its own try as well: the analytics have always counted a retry
-        // press as two tries. From displayed stage 5 the time-gated interstitial is asked for
-        // here too.
+        // ResetGame below sends its own try (and interstitial request) as well: the analytics
+        // have always counted a retry press as two tries.
         if (FacebookManager::instance) FacebookManager::instance->TryStage(m_realStageNum);
+        if (m_realStageNum >= kInterstitialStageNum && TimeInterstitialShower::instance)
+            TimeInterstitialShower::instance->CheckTimeAndShowInterstitial();
     }
     // The game state stays as it is (normally Start).
     FirstStageTut();
@@ -169,10 +177,8 @@ void InGameManager::RetryInPlay() {
 }
 
 void InGameManager::SkipInPlay() {
-    if (m_adPrepare) {
-        // The rewarded video is asked for here once the ad service is in; its reward calls
-        // GoNextStage.
-    }
+    // The reward (AdsManager) calls GoNextStage; a video not ready yet is only loaded.
+    if (m_adPrepare && AdsManager::instance) AdsManager::instance->ShowRewardedVideo();
 }
 
 void InGameManager::CloseNewChapter() {

@@ -13,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "flow/InGameManager.h"
+#include "flow/EnemyStageRules.h"
 #include "flow/MapManager.h"
 #include "level/ObstacleManager.h"
 
@@ -148,7 +149,9 @@ std::vector<std::string> StageValidator::Validate(engine::World& world) {
 
 void StageValidator::ValidateStage(const engine::GameObject& stage, const std::string& label,
                                    std::vector<std::string>& out) {
-    if (!stage.GetComponent<MapManager>()) Add(out, label, stage, "a stage root needs a MapManager");
+    const MapManager* map = stage.GetComponent<MapManager>();
+    if (!map) Add(out, label, stage, "a stage root needs a MapManager");
+    const bool hasNav = map && map->m_navMeshSurface;
 
     int starts = 0;
     Walk(stage, [&](const engine::GameObject& o) {
@@ -166,6 +169,7 @@ void StageValidator::ValidateStage(const engine::GameObject& stage, const std::s
         o.GetComponents(obstacles);
         for (ObstacleManager* ob : obstacles)
             if (ob) ValidateObstacle(*ob, label, out);
+        EnemyStageRules::Check(o, hasNav, label, out);
     });
     ValidateFailZones(stage, label, out);
     if (starts != 1)

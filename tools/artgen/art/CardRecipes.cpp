@@ -19,8 +19,9 @@ constexpr int kW = 512, kH = 256;
 constexpr float kFloorY = 92.f;  // top of the floor strip
 constexpr Rgba kFloor = Rgba::hex(0xFBE3C8);
 constexpr Rgba kFloorLip = Rgba::hex(0xE2B98F);
-constexpr Rgba kWall = Rgba::hex(0x6F8FD8);
-constexpr Rgba kWallLight = Rgba::hex(0x9DB8F2);
+// The doors as the stages paint them: amber opens, navy is the blue switch's gem door.
+constexpr Rgba kDoorOpening = Rgba::hex(0xF79E2E);
+constexpr Rgba kGemDoor = Rgba::hex(0x334DA3);
 constexpr Rgba kBars = Rgba::hex(0x5B4A86);
 constexpr Rgba kBlue = Rgba::hex(0x2F8CFF);
 constexpr Rgba kBlueLight = Rgba::hex(0x8CC8FF);
@@ -176,7 +177,7 @@ void lever(Canvas& c) {
     // The door it opens, sinking into the floor.
     const Vec2 door{372.f, 60.f};
     // Half sunk: the slot in the floor swallows its foot.
-    wallPanel(c, door, 58.f, 52.f, kWall, gold, false);
+    wallPanel(c, door, 58.f, 52.f, kDoorOpening, gold, false);
     outlined(c, Shape::rect(door + Vec2{0.f, -2.f}, {66.f, 6.f}, 3.f), kFloorLip.darker(0.25f), 2.f);
     for (float dx : {-30.f, 30.f}) {
         const Vec2 tip = door + Vec2{dx, 74.f};
@@ -215,7 +216,7 @@ void blueSwitch(Canvas& c) {
     outlined(c, Shape::ellipse(sw + Vec2{0.f, 8.f}, {40.f, 12.f}), Paint::linear(sw + Vec2{0.f, 20.f}, sw, kBlueLight, kBlue));
     character(c, sw + Vec2{0.f, 12.f}, 70.f);
     const Vec2 door{372.f, 56.f};
-    wallPanel(c, door, 62.f, 104.f, kWall, kBlueLight, true);
+    wallPanel(c, door, 62.f, 104.f, kGemDoor, kBlueLight, true);
     dashes(c, sw + Vec2{56.f, 40.f}, door + Vec2{-74.f, 60.f}, 3.f, 18.f, kBlueLight);
     caption(c, "STEP ON BLUE");
 }

@@ -223,6 +223,7 @@ void FrameRenderer::Collect(const View& v) {
             case Renderer::Kind::Mesh: {
                 auto* mr = static_cast<MeshRenderer*>(r);
                 if (!mr->mesh || mr->mesh->indices.empty()) break;
+                if (mr->staticBatching && AddToStaticBatch(*mr)) break;
                 int subs = mr->mesh->subMeshCount();
                 int mats = mr->materialCount();
                 for (int s = 0; s < subs; ++s) {
@@ -352,6 +353,7 @@ void FrameRenderer::Collect(const View& v) {
             }
         }
     }
+    AddStaticBatches(v);
     opaque_.clear();
     transparent_.clear();
     for (Item& it : items_) (IsTransparentQueue(it.queue) ? transparent_ : opaque_).push_back(&it);
@@ -370,6 +372,67 @@ void FrameRenderer::Collect(const View& v) {
         if (a->distance != b->distance) return a->distance > b->distance;
         return a->sequence < b->sequence;
     });
+}
+
+bool FrameRenderer::AddToStaticBatch(const MeshRenderer& r) {
+    if (r.mesh->subMeshCount() != 1 || r.materialCount() != 1 || r.HasInstance(0)) return false;
+    const Material* mat = r.DrawMaterial(0);
+    if (!mat) return false;
+    StaticBatch* batch = nullptr;
+    for (StaticBatch& b : batches_)
+        if (b.material == mat && b.outline == r.outline) {
+            batch = &b;
+            break;
+        }
+    if (!batch) {
+        batch = &batches_.emplace_back();
+        batch->material = mat;
+        batch->outline = r.outline;
+    }
+    if (!batch->seen) {
+        batch->seen = true;
+        batch->frameParts.clear();
+    }
+    batch->frameParts.push_back({&r, r.mesh, r.mesh->revision(), r.SubMeshMatrix(0)});
+    return true;
+}
+
+void FrameRenderer::AddStaticBatches(const View& v) {
+    auto same = [](const StaticBatch::Part& a, const StaticBatch::Part& b) {
+        return a.renderer == b.renderer && a.mesh == b.mesh && a.meshRevision == b.meshRevision && a.model == b.model;
+    };
+    for (std::size_t i = 0; i < batches_.size();) {
+        StaticBatch& b = batches_[i];
+        if (!b.seen) {
+            // Nothing of this batch is drawn any more (its stage was switched off, say).
+            batches_.erase(batches_.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        b.seen = false;
+        if (!std::equal(b.parts.begin(), b.parts.end(), b.frameParts.begin(), b.frameParts.end(), same)) {
+            // Rebuilt in world space; the draw then uses the identity matrix.
+            b.parts.swap(b.frameParts);
+            b.mesh.positions.clear();
+            b.mesh.normals.clear();
+            b.mesh.uvs.clear();
+            b.mesh.indices.clear();
+            b.mesh.submeshes.clear();
+            for (const StaticBatch::Part& p : b.parts) b.mesh.Append(*p.mesh, p.model, 0);
+            b.mesh.MarkChanged();
+        }
+        ++i;
+        if (b.mesh.indices.empty() || !Visible(v, b.mesh, Mat4(1.f))) continue;
+        Item it;
+        it.material = b.material;
+        it.queue = b.material->renderQueue();
+        it.shader = b.material->shader();
+        it.mesh = &b.mesh;
+        it.outline = b.outline;
+        const Vec3 centre = (b.mesh.boundsMin() + b.mesh.boundsMax()) * 0.5f;
+        it.distance = glm::distance(v.position, centre);
+        it.farDistance = it.distance + glm::length(b.mesh.boundsMax() - b.mesh.boundsMin()) * 0.5f;
+        items_.push_back(it);
+    }
 }
 
 void FrameRenderer::SendPassUniforms(GLDevice& d, GLProgram& p, const View& v) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Overlay2D.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/gl/GLDevice.h"
@@ -14,6 +15,7 @@ namespace engine {
 class Camera;
 class Material;
 class Mesh;
+class MeshRenderer;
 class RenderSystem;
 class Shader;
 class Texture;
@@ -54,7 +56,25 @@ private:
         unsigned long long sequence = 0;
     };
 
+    // One merged mesh for the static-batched renderers of one material and outline setting.
+    struct StaticBatch {
+        const Material* material = nullptr;
+        bool outline = false;
+        struct Part {
+            const void* renderer = nullptr;  // identity only, never dereferenced
+            const Mesh* mesh = nullptr;
+            std::uint64_t meshRevision = 0;
+            Mat4 model{1.f};
+        };
+        std::vector<Part> parts, frameParts;  // what the mesh holds; what this frame wants
+        Mesh mesh;
+        bool seen = false;
+    };
+
     void RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool first);
+    // Files a static-batched renderer under its batch; false when it must draw alone.
+    bool AddToStaticBatch(const MeshRenderer& r);
+    void AddStaticBatches(const View& v);
     void Collect(const View& v);
     void DrawItems(GLDevice& d, const View& v, std::vector<Item*>& items, bool outlinePass);
     void DrawSky(GLDevice& d, const View& v);
@@ -71,6 +91,7 @@ private:
     GLint dynBase_ = 0;              // where dyn_ landed in the device's dynamic buffer
     std::vector<DynVertex> scratch_; // overlay and debug-line vertices, kept to reuse the memory
     std::vector<Quad2D> quads_;
+    std::vector<StaticBatch> batches_;
     RenderTexture cameraTarget_{1, 1, 24};
     RenderTexture ping_{1, 1, 0}, pong_{1, 1, 0};
     RenderTexture screen_ = RenderTexture::MakeScreenTarget(1, 1);

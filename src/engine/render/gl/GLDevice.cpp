@@ -1,4 +1,5 @@
 #include "engine/render/gl/GLDevice.h"
+#include "engine/platform/StartupTimings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -219,6 +220,7 @@ GLDevice::~GLDevice() {
 GLDevice* GLDevice::Current() { return g_device; }
 
 GLProgram* GLDevice::Build(const std::string& key, const std::string& vs, const std::string& fs, unsigned revision) {
+    timings::Scope timing(timings::kShaders);
     auto p = std::make_unique<GLProgram>();
     p->shaderRevision = revision;
     std::fill(std::begin(p->engine), std::end(p->engine), -1);
@@ -343,6 +345,7 @@ GLuint GLDevice::TextureName(const Texture& t) {
     BindTexture(0, t.gpuHandle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.data());
+    timings::CountBytes("textures uploaded", 4ll * t.width() * t.height());
     GLint filter = t.filterLinear ? GL_LINEAR : GL_NEAREST;
     GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     // Tiled world textures get mipmaps so floors do not shimmer in the distance; interface
@@ -406,6 +409,7 @@ void GLDevice::BindMesh(const Mesh& m) {
     BindVao(m.gpuVao);
     glBindBuffer(GL_ARRAY_BUFFER, m.gpuVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    timings::CountBytes("meshes uploaded", (long long)(data.size() * sizeof(float) + m.indices.size() * sizeof(std::uint32_t)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.gpuIbo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(std::uint32_t)), m.indices.data(),
                  GL_STATIC_DRAW);

@@ -1,0 +1,212 @@
+#include "services/AdsManager.h"
+
+#include <cmath>
+
+#include "common/GamePrefs.h"
+#include "common/PrefKeys.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "flow/InGameManager.h"
+#include "sdk/AdMediation.h"
+#include "sdk/AdSettings.h"
+#include "services/FacebookManager.h"
+#include "services/TimeInterstitialShower.h"
+#include "services/reporting/Sundial.h"
+
+using sdk::AdMediation;
+
+void AdsManager::Reflect(engine::TypeBuilder<AdsManager>& t) {
+    t.Field("interstitialAdUnitId", &AdsManager::interstitialAdUnitId)
+        .Field("rewardedAdUnitId", &AdsManager::rewardedAdUnitId)
+        .Field("bannerAdUnitId", &AdsManager::bannerAdUnitId)
+        .Field("pannelLoading", &AdsManager::pannelLoading)
+        .Field("retryAttempt_IS", &AdsManager::retryAttempt_IS)
+        .Field("retryAttempt_RV", &AdsManager::retryAttempt_RV)
+        .Method("ShowInterstitial", &AdsManager::ShowInterstitial)
+        .Method("ShowRewardedVideo", &AdsManager::ShowRewardedVideo)
+        .Method("ShowBanner", &AdsManager::ShowBanner)
+        .Method("DestroyBanner", &AdsManager::DestroyBanner)
+        .Method("LoadInterstitial", &AdsManager::LoadInterstitial)
+        .Method("LoadRewardedAd", &AdsManager::LoadRewardedAd)
+        .RoutineMethod("BannerLoad", &AdsManager::BannerLoad);
+}
+
+AdsManager::AdsManager() : m_delayTime0(0.5f) {}
+
+float AdsManager::RetryDelay(int a_failures) {
+    const int exponent = a_failures < 0 ? 0 : (a_failures > kMaxRetryExponent ? kMaxRetryExponent : a_failures);
+    return std::ldexp(1.f, exponent);
+}
+
+void AdsManager::Awake() {
+    const sdk::AdSettings& settings = sdk::AdSettings::Current();
+    if (!settings.enabled) return;  // switched off, or the account settings were refused at load
+    m_started = true;
+    interstitialAdUnitId = settings.interstitialUnit;
+    rewardedAdUnitId = settings.rewardedUnit;
+    bannerAdUnitId = settings.bannerUnit;
+
+    m_initHandler = AdMediation::OnSdkInitializedEvent.AddListener([this] { OnSdkInitialized(); });
+    AdMediation::SetSdkKey(settings.sdkKey);
+    AdMediation::SetUserId(Orvane::Sundial::CustomUserID());
+    AdMediation::AttachTo(gameObject().scene().world());
+    AdMediation::InitializeSdk();
+    if (!instance) instance = this;
+}
+
+void AdsManager::OnDestroy() {
+    Unsubscribe();
+    if (instance == this) instance = nullptr;
+}
+
+void AdsManager::Unsubscribe() {
+    if (m_initHandler) AdMediation::OnSdkInitializedEvent.RemoveListener(m_initHandler);
+    m_initHandler = 0;
+    if (m_interstitialSubscribed) {
+        AdMediation::OnInterstitialLoadedEvent.RemoveListener(m_isHandlers[0]);
+        AdMediation::OnInterstitialLoadFailedEvent.RemoveListener(m_isHandlers[1]);
+        AdMediation::OnInterstitialAdFailedToDisplayEvent.RemoveListener(m_isHandlers[2]);
+        AdMediation::OnInterstitialHiddenEvent.RemoveListener(m_isHandlers[3]);
+        m_interstitialSubscribed = false;
+    }
+    if (m_rewardedSubscribed) {
+        AdMediation::OnRewardedAdLoadedEvent.RemoveListener(m_rvHandlers[0]);
+        AdMediation::OnRewardedAdLoadFailedEvent.RemoveListener(m_rvHandlers[1]);
+        AdMediation::OnRewardedAdFailedToDisplayEvent.RemoveListener(m_rvHandlers[2]);
+        AdMediation::OnRewardedAdDisplayedEvent.RemoveListener(m_rvHandlers[3]);
+        AdMediation::OnRewardedAdClickedEvent.RemoveListener(m_rvHandlers[4]);
+        AdMediation::OnRewardedAdHiddenEvent.RemoveListener(m_rvHandlers[5]);
+        AdMediation::OnRewardedAdReceivedRewardEvent.RemoveListener(m_rvHandlers[6]);
+        m_rewardedSubscribed = false;
+    }
+}
+
+void AdsManager::OnSdkInitialized() {
+    m_sdkReady = true;
+    AdMediation::SetHasUserConsent(true);
+    InitializeInterstitialAds();
+    InitializeRewardedAds();
+    LoadInterstitial();
+    InitializeBannerAds();
+    StartCoroutine("BannerLoad");
+}
+
+engine::Routine AdsManager::BannerLoad() {
+    co_await m_delayTime0;
+    ShowBanner();
+}
+
+// ---- requests -----------------------------------------------------------------------------
+
+void AdsManager::SetLoadingPanel(bool a_isActive) {
+    if (pannelLoading) pannelLoading->SetActive(a_isActive);
+}
+
+void AdsManager::ShowInterstitial() {
+    if (AdMediation::IsInterstitialReady(interstitialAdUnitId)) {
+        SetLoadingPanel(true);
+        AdMediation::ShowInterstitial(interstitialAdUnitId);
+    } else {
+        LoadInterstitial();
+    }
+}
+
+void AdsManager::ShowRewardedVideo() {
+    if (AdMediation::IsRewardedAdReady(rewardedAdUnitId)) AdMediation::ShowRewardedAd(rewardedAdUnitId);
+    else LoadRewardedAd();
+}
+
+void AdsManager::ShowBanner() { AdMediation::ShowBanner(bannerAdUnitId); }
+void AdsManager::DestroyBanner() { AdMediation::HideBanner(bannerAdUnitId); }
+void AdsManager::LoadInterstitialAtFirst() { LoadInterstitial(); }
+void AdsManager::LoadRewardedAdAtFirst() { LoadRewardedAd(); }
+void AdsManager::LoadBannerAtFirst() { InitializeBannerAds(); }
+void AdsManager::LoadInterstitial() { AdMediation::LoadInterstitial(interstitialAdUnitId); }
+void AdsManager::LoadRewardedAd() { AdMediation::LoadRewardedAd(rewardedAdUnitId); }
+
+void AdsManager::InitializeBannerAds() {
+    AdMediation::CreateBanner(bannerAdUnitId, AdMediation::BannerPosition::BottomCenter);
+}
+
+void AdsManager::InitializeInterstitialAds() {
+    if (m_interstitialSubscribed) return;  // one set of handlers, however often it is called
+    m_interstitialSubscribed = true;
+    m_isHandlers[0] = AdMediation::OnInterstitialLoadedEvent.AddListener(
+        [this](const std::string& u) { OnInterstitialLoadedEvent(u); });
+    m_isHandlers[1] = AdMediation::OnInterstitialLoadFailedEvent.AddListener(
+        [this](const std::string& u, int e) { OnInterstitialFailedEvent(u, e); });
+    m_isHandlers[2] = AdMediation::OnInterstitialAdFailedToDisplayEvent.AddListener(
+        [this](const std::string& u, int e) { InterstitialFailedToDisplayEvent(u, e); });
+    m_isHandlers[3] = AdMediation::OnInterstitialHiddenEvent.AddListener(
+        [this](const std::string& u) { OnInterstitialDismissedEvent(u); });
+}
+
+void AdsManager::InitializeRewardedAds() {
+    if (m_rewardedSubscribed) return;
+    m_rewardedSubscribed = true;
+    m_rvHandlers[0] = AdMediation::OnRewardedAdLoadedEvent.AddListener(
+        [this](const std::string& u) { OnRewardedAdLoadedEvent(u); });
+    m_rvHandlers[1] = AdMediation::OnRewardedAdLoadFailedEvent.AddListener(
+        [this](const std::string& u, int e) { OnRewardedAdFailedEvent(u, e); });
+    m_rvHandlers[2] = AdMediation::OnRewardedAdFailedToDisplayEvent.AddListener(
+        [this](const std::string& u, int e) { OnRewardedAdFailedToDisplayEvent(u, e); });
+    m_rvHandlers[3] = AdMediation::OnRewardedAdDisplayedEvent.AddListener(
+        [this](const std::string& u) { OnRewardedAdDisplayedEvent(u); });
+    m_rvHandlers[4] = AdMediation::OnRewardedAdClickedEvent.AddListener(
+        [this](const std::string& u) { OnRewardedAdClickedEvent(u); });
+    m_rvHandlers[5] = AdMediation::OnRewardedAdHiddenEvent.AddListener(
+        [this](const std::string& u) { OnRewardedAdDismissedEvent(u); });
+    m_rvHandlers[6] = AdMediation::OnRewardedAdReceivedRewardEvent.AddListener(
+        [this](const std::string& u, const std::string& l, int a) { OnRewardedAdReceivedRewardEvent(u, l, a); });
+}
+
+// ---- interstitial events ------------------------------------------------------------------
+
+void AdsManager::OnInterstitialLoadedEvent(const std::string&) { retryAttempt_IS = 0; }
+
+void AdsManager::OnInterstitialFailedEvent(const std::string&, int) {
+    if (retryAttempt_IS < INT_MAX) ++retryAttempt_IS;
+    Invoke("LoadInterstitial", RetryDelay(retryAttempt_IS));
+}
+
+void AdsManager::InterstitialFailedToDisplayEvent(const std::string&, int) {
+    SetLoadingPanel(false);
+    LoadInterstitial();
+}
+
+void AdsManager::OnInterstitialDismissedEvent(const std::string&) {
+    SetLoadingPanel(false);
+    if (TimeInterstitialShower::instance) TimeInterstitialShower::instance->ResetTime();
+    LoadInterstitial();
+    if (InGameManager* game = InGameManager::uniqueInstance) {
+        ++game->m_totalIsCount;
+        GamePrefs::SetInt(PrefKeys::Total_IS_Count, game->m_totalIsCount);
+        if (FacebookManager::instance) FacebookManager::instance->Ads_IS(game->m_realStageNum, game->m_totalIsCount);
+    }
+}
+
+// ---- rewarded events ----------------------------------------------------------------------
+
+void AdsManager::OnRewardedAdLoadedEvent(const std::string&) { retryAttempt_RV = 0; }
+
+void AdsManager::OnRewardedAdFailedEvent(const std::string&, int) {
+    if (retryAttempt_RV < INT_MAX) ++retryAttempt_RV;
+    Invoke("LoadRewardedAd", RetryDelay(retryAttempt_RV));
+}
+
+void AdsManager::OnRewardedAdFailedToDisplayEvent(const std::string&, int) { LoadRewardedAd(); }
+void AdsManager::OnRewardedAdDisplayedEvent(const std::string&) {}
+void AdsManager::OnRewardedAdClickedEvent(const std::string&) {}
+void AdsManager::OnRewardedAdDismissedEvent(const std::string&) { LoadRewardedAd(); }
+
+void AdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const std::string&, int) {
+    // The gap restarts before the skip, so the interstitial check of GoNextStage finds it
+    // not yet passed: no interstitial follows a skip.
+    if (TimeInterstitialShower::instance) TimeInterstitialShower::instance->ResetTime();
+    InGameManager* game = InGameManager::uniqueInstance;
+    if (!game) return;
+    game->GoNextStage();
+    ++game->m_totalRvCount;
+    GamePrefs::SetInt(PrefKeys::Total_RV_Count, game->m_totalRvCount);
+    if (FacebookManager::instance) FacebookManager::instance->Ads_RV(game->m_realStageNum, game->m_totalRvCount);
+}
