@@ -36,11 +36,10 @@ std::string EndpointUrl() {
     const std::string host = s.Text(key);
     if (host.empty()) {
         // Once a run: the package may start twice.
-        static bool warned = false;
-        if (!warned)
+        if (!Accessor::s_warnedNoHost)
             engine::log::Warning(std::string("access report: no \"") + key +
                                  "\" in the services settings; no report can be sent");
-        warned = true;
+        Accessor::s_warnedNoHost = true;
         return {};
     }
     if (IsPhone()) return "https://" + host + kPath;
