@@ -45,6 +45,8 @@ const char* UsageText() {
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --validate            check every stage of the game scene and exit\n"
            "  --play-solutions      replay the shipped stage solutions headless (with --stage N: one)\n"
+           "  --play-through        play one game headless from a fresh data directory, each stage\n"
+           "                        by its shipped solution, on into the endless phase\n"
            "  --solve N             search plans for stage slot N headless and report them\n"
            "  --budget SECONDS      time the solver may take (default 30)\n"
            "  --threads N           solver worker processes (default 4)\n"
@@ -88,6 +90,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         if (a == "--headless") o.headless = true;
         else if (a == "--validate") o.validate = true;
         else if (a == "--play-solutions") o.playSolutions = true;
+        else if (a == "--play-through") o.playThrough = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--check") o.solveCheck = true;
         else if (a == "--tune") { if (!value(o.solveTune)) return std::nullopt; }
@@ -140,7 +143,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         error = "--check, --tune and --write-plan need --solve N";
         return std::nullopt;
     }
-    if (o.headless && o.frames < 0 && !o.validate && !o.playSolutions && o.solve == 0) {
+    if (o.headless && o.frames < 0 && !o.validate && !o.playSolutions && !o.playThrough && o.solve == 0) {
         error = "--headless needs --frames N (no window, so nothing else would end the run)";
         return std::nullopt;
     }

@@ -21,6 +21,7 @@ struct Options {
     int stage = 0;              // 0: from the saved progress
     bool validate = false;
     bool playSolutions = false;  // replay the shipped stage solutions headless
+    bool playThrough = false;    // one game from a fresh data directory through every stage
     bool fullscreen = false;
     // The stage solver (--solve N).
     int solve = 0;

@@ -79,12 +79,33 @@ StageRun PlayStageSolution(int slot, const Options& options, const Paths& paths)
     return run;
 }
 
+int GameSceneStageCount(const Options& options, const Paths& paths) {
+    engine::PrefsStore prefs;
+    prefs.Open(":memory:");
+    engine::World world;
+    world.prefs = &prefs;
+    world.synchronousLoads = true;
+    engine::SceneLoader::InstallSceneSource(world, paths.scenes);
+    Options headless = options;
+    headless.headless = true;
+    std::string error;
+    auto platform = CreatePlatform(world, headless, paths, error);
+    if (!platform || !world.LoadSceneNow(kGameScene, &error)) return 0;
+    const InGameManager* game = world.scene().FindObjectOfType<InGameManager>(true);
+    const int count = game ? int(game->m_stageObj.size()) : 0;
+    world.Quit();
+    return count;
+}
+
 int PlaySolutions(const Options& options, const Paths& paths) {
     std::vector<int> slots;
     if (options.stage > 0) {
         slots.push_back(options.stage);
     } else {
-        for (int s = 1; std::filesystem::exists(SolutionPath(paths, s)); ++s) slots.push_back(s);
+        // Every stage of the game scene, so a stage shipped without its solution is reported;
+        // and any further solution file, so one left behind by a removed stage is too.
+        const int stages = GameSceneStageCount(options, paths);
+        for (int s = 1; s <= stages || std::filesystem::exists(SolutionPath(paths, s)); ++s) slots.push_back(s);
     }
     if (slots.empty()) {
         std::fprintf(stderr, "stepback: no stage solutions found under %s\n",

@@ -21,7 +21,9 @@ struct StageRun {
 
 std::string SolutionPath(const Paths& paths, int slot);
 StageRun PlayStageSolution(int slot, const Options& options, const Paths& paths);
-// Every slot from 1 that has a solution file (or only options.stage when set); one line each.
+// Stage objects of the game scene (0 when it does not load).
+int GameSceneStageCount(const Options& options, const Paths& paths);
+// Every stage slot of the game scene and every slot from 1 that has a solution file (or only options.stage when set); one line each.
 int PlaySolutions(const Options& options, const Paths& paths);
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "Options.h"
 #include "ScenePreload.h"
 #include "Services.h"
+#include "PlayThrough.h"
 #include "StageSolutions.h"
 #include "StageSolver.h"
 #include "StartupReport.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     app::ConfigureServices(opt, paths, dataDir);
 
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
+    if (opt.playThrough) return app::PlayThrough(opt, paths);
     if (opt.solve > 0) return app::RunSolver(opt, paths);
     if (opt.validate) parsed->headless = true;  // checking stages needs no window
 

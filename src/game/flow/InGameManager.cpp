@@ -35,9 +35,6 @@ using engine::GameObject;
 namespace {
 
 constexpr const char* kStartTag = "PlayerStartPos";
-// The endless phase after the last authored stage draws from these slots.
-constexpr int kEndlessFirstSlot = 11;
-constexpr int kEndlessLastSlot = 16;
 // A new chapter every 25 slots (26, 51, 76, ...).
 constexpr int kChapterLength = 25;
 // Displayed numbers from which notifications are raised and interstitials asked for.

@@ -33,6 +33,10 @@ public:
     static inline InGameManager* uniqueInstance = nullptr;
     // The live game state, or None while there is no game manager.
     static eGameState CurState() { return uniqueInstance ? uniqueInstance->m_curGameState : eGameState::None; }
+    // The endless phase after the last authored stage draws from these slots (a list shorter
+    // than the range draws only from the slots it has).
+    static constexpr int kEndlessFirstSlot = 11;
+    static constexpr int kEndlessLastSlot = 16;
 
     eGameState m_curGameState = eGameState::Ready;
     // Element i is the stage of slot i + 1.
