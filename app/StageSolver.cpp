@@ -1,5 +1,6 @@
 #include "StageSolver.h"
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -461,32 +462,43 @@ PlanPlay PlayInChild(Sim& sim, const std::vector<SolverMove>& plan) {
     return play;
 }
 
+// A release counts as inside the window when the rest of the plan still clears, its next walk
+// re-aimed by up to two of the 16 directions if need be: a player who lands a little elsewhere
+// steers the next walk accordingly.
+constexpr int kReaims[] = {0, 1, -1, 2, -2};
+
 std::vector<ReleaseWindow> WindowsOf(Sim& sim, const std::vector<SolverMove>& plan, const PlanPlay& play, int reach,
                                      int threads, std::uint64_t* plays) {
     std::vector<ReleaseWindow> windows;
     std::vector<Job> jobs;
-    std::vector<int> moveOf;
+    std::vector<int> moveOf, aims;
     for (std::size_t i = 0; i < plan.size() && i < play.moveRewinds.size(); ++i) {
         if (play.moveRewinds[i] == 0 || plan[i].dir < 0) continue;
         Job j;
         j.prefix.assign(plan.begin(), plan.begin() + long(i));
+        const bool reaim = i + 1 < plan.size() && plan[i + 1].dir >= 0;
+        const int na = reaim ? int(std::size(kReaims)) : 1;
         for (int sign : {-1, 1}) {
             for (int k = 1; k <= reach; ++k) {
-                std::vector<SolverMove> s(plan.begin() + long(i), plan.end());
-                s[0].hold += sign * k;
-                if (s[0].hold < 1) s[0].hold = 1;
-                j.suffixes.push_back(std::move(s));
+                for (int a = 0; a < na; ++a) {
+                    std::vector<SolverMove> s(plan.begin() + long(i), plan.end());
+                    s[0].hold = std::max(1, s[0].hold + sign * k);
+                    if (reaim) s[1].dir = (s[1].dir + kReaims[a] + 16) % 16;
+                    j.suffixes.push_back(std::move(s));
+                }
             }
         }
         jobs.push_back(std::move(j));
         moveOf.push_back(int(i));
+        aims.push_back(na);
     }
     std::vector<Outcome> outs = RunBatch(sim, jobs, threads, Clock::time_point::max());
     if (plays) *plays += outs.size();
     for (std::size_t j = 0; j < jobs.size(); ++j) {
-        std::vector<bool> ok(jobs[j].suffixes.size(), false);
+        const std::size_t na = std::size_t(aims[j]);
+        std::vector<bool> ok(jobs[j].suffixes.size() / na, false);
         for (const Outcome& o : outs)
-            if (o.job == j) ok[o.child] = o.result == kClear;
+            if (o.job == j && o.result == kClear) ok[o.child / na] = true;
         ReleaseWindow w;
         w.move = moveOf[j];
         while (w.earlier < reach && ok[std::size_t(w.earlier)]) ++w.earlier;
@@ -725,6 +737,9 @@ void WritePlan(Sim& sim, const std::vector<SolverMove>& shortest, int threads, c
 }  // namespace
 
 int RunSolver(const Options& options, const Paths& paths) {
+    // Every try is a copy-on-write fork of a loaded stage; with huge pages a single write copies
+    // two megabytes, which would cost more than the try itself.
+    ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     SolverSettings s;
     s.slot = options.solve;
     s.budgetSeconds = options.solveBudget;

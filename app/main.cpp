@@ -157,8 +157,10 @@ int main(int argc, char** argv) {
         prefs.EndBatch();
     }
 
-    // The stages are checked against the stage-building rules whenever the game scene loads.
-    if (sceneName == app::kGameScene || opt.validate) {
+    // The stages are checked against the stage-building rules whenever the game scene loads
+    // (through the start scene: on the frame it switched in).
+    bool stagesChecked = sceneName == app::kGameScene || opt.validate;
+    if (stagesChecked) {
         std::vector<std::string> problems = StageValidator::Validate(world);
         for (const std::string& p : problems) engine::log::Warning("stage check: " + p);
         if (opt.validate) {
@@ -176,6 +178,10 @@ int main(int argc, char** argv) {
         std::optional<engine::timings::Scope> firstFrame;
         if (frame == 0) firstFrame.emplace(engine::timings::kFirstFrame);
         world.Tick(platform->FrameDelta(opt));
+        if (!stagesChecked && world.scene().name() == app::kGameScene) {
+            stagesChecked = true;
+            for (const std::string& p : StageValidator::Validate(world)) engine::log::Warning("stage check: " + p);
+        }
         prefs.Pump();  // writes a locked store kept back, retried without waiting
         platform->EndFrame(world);
         firstFrame.reset();

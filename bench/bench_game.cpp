@@ -4,7 +4,10 @@
 // alter ego, particles). One iteration = one World::Tick plus glFinish, so the GPU's share is
 // counted; the window is never presented, so nothing waits for v-sync.
 //
-// BM_GameSceneFrame reports median_ms, p95_ms, draw_calls and fullscreen_passes.
+// BM_GameSceneFrame reports median_ms, p95_ms, draw_calls and fullscreen_passes. Its argument
+// picks the renderer's features, so both sides of a change are measured in one run on the same
+// machine state: 0 draws every stage piece on its own and the fog pass without edge smoothing
+// (the frame as it was before batching and anti-aliasing), 1 is the game as it ships.
 // BM_GameScenePasses waits for the GPU after each render pass and reports each pass's median
 // milliseconds (collect_ms: building the draw lists; opaque, outline, sky, transparent, effects,
 // overlay), which shows where the time goes; its total is a little above a plain frame's.
@@ -21,6 +24,11 @@
 #include <vector>
 
 #include "EngineSetup.h"
+#include "camera/PostProcessHeightFog.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/prefs/PrefsStore.h"
@@ -74,17 +82,36 @@ struct GameBench {
             error = errors.empty() ? "bad walk script" : errors.front();
             return false;
         }
-        if (!world->LoadSceneNow(app::kStartScene, &error)) return false;
+        if (!world->LoadSceneNow(app::kGameScene, &error)) return false;
         // Past the intro and the first walk: shaders built, trail and particles going.
         for (int i = 0; i < 330; ++i) Frame();
         return true;
     }
+    // The shipped look (1) or the frame before batching and edge smoothing (0).
+    void UseFeatures(bool on) {
+        if (batched_.empty()) {
+            std::vector<engine::MeshRenderer*> all;
+            world->scene().FindObjectsOfType<engine::MeshRenderer>(all, true);
+            for (engine::MeshRenderer* r : all)
+                if (r->staticBatching) batched_.push_back(r);
+        }
+        for (engine::MeshRenderer* r : batched_) r->staticBatching = on;
+        smoothing_ = on ? 1.f : 0.f;
+    }
     void Frame() {
+        // The chapter look may swap the fog material at any frame.
+        if (engine::Camera* cam = engine::Camera::main())
+            if (auto* fog = cam->GetComponent<PostProcessHeightFog>(); fog && fog->material)
+                fog->material->SetFloat("_EdgeSmoothing", smoothing_);
         script.Apply(world->time.frameCount, world->input);
         platform->BeginFrame(*world);
         world->Tick(1.f / 60.f);
         glFinish();
     }
+
+private:
+    std::vector<engine::MeshRenderer*> batched_;
+    float smoothing_ = 1.f;
 };
 
 GameBench* Bench(benchmark::State& state) {
@@ -109,6 +136,8 @@ void BM_GameSceneFrame(benchmark::State& state) {
     if (!bench) return;
     engine::RenderSystem& rs = engine::RenderSystem::Of(*bench->world);
     rs.SetPassTiming(false);
+    bench->UseFeatures(state.range(0) != 0);
+    for (int i = 0; i < 10; ++i) bench->Frame();  // batches built, caches warm
     std::vector<double> ms;
     int drawCalls = 0, passes = 0;
     for (auto _ : state) {
@@ -127,13 +156,16 @@ void BM_GameSceneFrame(benchmark::State& state) {
     if (const char* shot = std::getenv("STEPBACK_GAME_SHOT"); shot && *shot)
         if (!rs.SaveScreenshot(shot)) engine::log::Error(std::string("screenshot failed: ") + shot);
 }
-BENCHMARK(BM_GameSceneFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
+// Alternating, so a change in the machine's load hits both sides alike.
+BENCHMARK(BM_GameSceneFrame)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_GameScenePasses(benchmark::State& state) {
     GameBench* bench = Bench(state);
     if (!bench) return;
     engine::RenderSystem& rs = engine::RenderSystem::Of(*bench->world);
     rs.SetPassTiming(true);
+    bench->UseFeatures(state.range(0) != 0);
+    for (int i = 0; i < 10; ++i) bench->Frame();
     using Pass = engine::RenderSystem::Pass;
     std::vector<double> perPass[int(Pass::Count)];
     for (auto _ : state) {
@@ -146,6 +178,6 @@ void BM_GameScenePasses(benchmark::State& state) {
     for (int p = 0; p < int(Pass::Count); ++p)
         state.counters[std::string(engine::RenderSystem::PassName(Pass(p))) + "_ms"] = Percentile(perPass[p], 0.5);
 }
-BENCHMARK(BM_GameScenePasses)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GameScenePasses)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Soak test: random one-finger play on every stage under the sanitizer build for a given game
 # time, one headless run per stage. Reports per stage: sanitizer reports, logged errors, exit
-# status, resident memory early in the run and at its end (and the peak).
+# status, resident memory early in the run and at its end (and the peak). Under the sanitizers
+# freed memory is held in quarantine (256 MB by default), so a rise of up to that much is the
+# sanitizer's; run with --build build/release for the game's own memory over time.
 #
 #   scripts/soak.sh [--seconds GAME_SECONDS] [--stages "1 2 ..."] [--jobs N] [--build DIR] [--seed S]
 #   defaults: 600 s of game time per stage, every stage with a solution, 4 at a time, build/asan
@@ -72,8 +74,10 @@ soak_stage() {
   # Memory: the first sample a few seconds in (after load), then the last one before exit.
   while kill -0 "$pid" 2>/dev/null; do
     if [ -r "/proc/$pid/status" ]; then
-      local rss; rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
-      hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo "$hwm")
+      local rss peak
+      rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+      peak=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+      [ -n "$peak" ] && hwm=$peak
       if [ -n "$rss" ]; then
         if [ -z "$first" ] && [ $(( $(date +%s) - start )) -ge 5 ]; then first=$rss; fi
         last=$rss

@@ -8,7 +8,9 @@
 #include "common/eMineDir.h"
 #include "common/eMonsterType.h"
 #include "common/eSwitchColor.h"
+#include "common/PrefKeys.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/scene/StateDump.h"
 #include "flow/AsyncSceneTransfer.h"
 #include "flow/CPButton.h"
 #include "flow/DonDestroyObj.h"
@@ -132,4 +134,9 @@ void RegisterGameTypes() {
     r.Ensure<AdTestScript>();
     r.Ensure<Retention>();
     r.Ensure<FacebookManager>();
+    // What the services keep from the wall clock and the device makes no two runs alike: the
+    // state dump leaves it out.
+    engine::StateDump::LeaveOutPref(PrefKeys::retentionStamp);
+    engine::StateDump::LeaveOutPref(PrefKeys::PREF_IDCU);
+    engine::StateDump::LeaveOutPref(PrefKeys::PREF_LAST_ACCESS_DATE);
 }

@@ -59,10 +59,9 @@ std::string ShortUnit(const std::string& unit) { return unit.size() > 6 ? unit.s
 DesktopAdBackend::DesktopAdBackend(const AdMediation::DesktopOptions& options)
     : options_(options), random_(options.seed) {}
 
-DesktopAdBackend::~DesktopAdBackend() {
-    // The overlay belongs to whatever scene is current; a world being torn down takes it along.
-    if (engine::World::CurrentOrNull() && overlay_) engine::Destroy(*overlay_);
-}
+// The overlay is a scene object: the scene owns it and takes it down with the world. A backend
+// replaced while its world lives leaves it behind inert, which only tests do.
+DesktopAdBackend::~DesktopAdBackend() = default;
 
 void DesktopAdBackend::Initialize() { initIn_ = kInitSeconds; }
 

@@ -23,6 +23,7 @@ struct State {
     int activations = 0;
     int initRequests = 0;
     bool sinkWarned = false;
+    bool recording = true;
 };
 
 State& S() {
@@ -98,13 +99,15 @@ void SocialSdk::ActivateApp() {
 void SocialSdk::LogAppEvent(const std::string& name, std::optional<float> valueToSum,
                             const AppEventParameters& parameters) {
     Record record{name, valueToSum, parameters};
-    S().events.push_back(record);
+    if (S().recording && S().events.size() < SocialSdk::kRecordLimit) S().events.push_back(record);
     Publish(record);
 }
 
 void SocialSdk::SetOverlayShown(bool isGameShown) {
     if (S().onHide) S().onHide(isGameShown);
 }
+
+void SocialSdk::SetRecording(bool on) { S().recording = on; }
 
 const std::vector<SocialSdk::Record>& SocialSdk::Events() { return S().events; }
 int SocialSdk::Activations() { return S().activations; }

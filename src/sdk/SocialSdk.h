@@ -5,8 +5,8 @@
 // Desktop backend: every app event (and each activation) is one JSON line in the event log
 // ({"name", "value", "parameters" in insertion order, "time"}), echoed to stdout when asked
 // (--events), and posted as that JSON to the event sink URL when the settings name one. The
-// post runs on the world's HTTP client and never holds a frame. Every call is also recorded in
-// memory for tests.
+// post runs on the world's HTTP client and never holds a frame. The events are also kept in
+// memory for tests (the first kRecordLimit of a run).
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,6 +51,10 @@ public:
         std::optional<float> valueToSum;
         AppEventParameters parameters;
     };
+    // Events since start or Reset, up to kRecordLimit (a long session must not grow it without
+    // end); recording is on unless turned off.
+    static constexpr std::size_t kRecordLimit = 10000;
+    static void SetRecording(bool on);
     static const std::vector<Record>& Events();
     static int Activations();
     static int InitRequests();

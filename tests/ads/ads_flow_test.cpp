@@ -27,6 +27,7 @@ class AdsInPlay : public AdsFixture {
 protected:
     void SetUp() override {
         AdsFixture::SetUp();
+        sdk::SocialSdk::SetRecording(true);  // these tests read the events the game sent
         w = std::make_unique<GameTestWorld>();
         ASSERT_TRUE(w->LoadStage());
         engine::Scene& s = w->world.scene();

@@ -60,6 +60,21 @@ TEST_F(StateDumpTest, IdenticalRunsGiveByteIdenticalDumps) {
     EXPECT_NE(error.find("/nonexistent-dir/dump.json"), std::string::npos) << error;
 }
 
+TEST_F(StateDumpTest, PrefsFromTheWallClockAreLeftOut) {
+    World world;
+    engine::PrefsStore prefs;
+    ASSERT_TRUE(prefs.Open(":memory:"));
+    prefs.SetInt("CurStage", 3);
+    prefs.SetString("TestLaunchStamp", "-8585000000000000000");
+    prefs.SetString("TestSeededId", "0123");
+    world.prefs = &prefs;
+    StateDump::LeaveOutPref("TestLaunchStamp");
+    StateDump::LeaveOutPref("TestSeededId");
+    StateDump::LeaveOutPref("TestSeededId");
+    EXPECT_EQ(StateDump::Dump(world)["prefs"], Json::parse(R"({"CurStage": 3})"));
+    EXPECT_TRUE(prefs.HasKey("TestLaunchStamp")) << "only the dump leaves it out";
+}
+
 TEST_F(StateDumpTest, ObjectsComponentsAndPrefsAreWrittenByName) {
     World world;
     engine::PrefsStore prefs;

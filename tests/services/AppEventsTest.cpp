@@ -6,6 +6,7 @@
 
 #include "ButtonStage.h"
 #include "LocalServer.h"
+#include "RawServer.h"
 #include "ServicesFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/WallClock.h"
@@ -128,6 +129,22 @@ TEST(AppEvents, TheEventLogAndTheSinkGetOneJsonRecordPerEvent) {
     std::sort(bodies.begin(), bodies.end());
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(bodies, lines);
+}
+
+TEST(AppEvents, ASinkThatTakesNothingIsOneWarningAndTheEventLogGoesOn) {
+    ServicesWorld w;
+    const std::string logPath = TempPath("stepback-events-nosink");
+    std::filesystem::remove(logPath);
+    SocialSdk::Configure({"100000000000001", logPath, "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/e", false});
+    FacebookManager& fb = AddServices(w.world);
+    for (int i = 1; i <= 3; ++i) fb.TryStage(i);
+    w.TickUntil([&] { return w.net().http().inFlight() == 0; });
+    EXPECT_EQ(w.CountLines("event sink: events are not accepted"), 1);
+    std::ifstream in(logPath);
+    int lines = 0;
+    for (std::string l; std::getline(in, l);) ++lines;
+    std::filesystem::remove(logPath);
+    EXPECT_EQ(lines, 4) << "three events and the activation";
 }
 
 TEST(AppEvents, InitialisationActivatesTheAppOrLogsTheFailure) {

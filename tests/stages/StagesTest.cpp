@@ -211,6 +211,52 @@ TEST_F(StageWorld, ValidatorNamesEachBrokenRule) {
     }
 }
 
+// The fail-zone rule: a floor 10 x 10 at the origin, fail zones and walls around it.
+TEST_F(StageWorld, ValidatorFindsEdgesWithoutAFailZoneBelow) {
+    const std::string floor = R"({"name": "Floor", "position": [0, -0.5, 0], "scale": [10, 1, 10],
+                                   "components": [{"type": "BoxCollider", "size": [1, 1, 1]}]})";
+    auto zone = [](const char* pos, const char* scale) {
+        return std::string(R"({"name": "Zone", "position": )") + pos + R"(, "scale": )" + scale +
+               R"(, "components": [{"type": "BoxCollider", "isTrigger": true, "size": [1, 1, 1]}, {"type": "Fog"}]})";
+    };
+    const std::string eastWall = R"({"name": "Wall", "layer": "Obstacle", "position": [5.5, 1, 0], "scale": [1, 3, 12],
+                                      "components": [{"type": "BoxCollider", "size": [1, 1, 1]}]})";
+    struct Case {
+        const char* name;
+        std::string furniture;
+        bool complaint;
+    };
+    const std::vector<Case> cases = {
+        {"no fail zone at all", floor, true},
+        {"a zone under all of it", floor + ", " + zone("[0, -15, 0]", "[40, 2, 40]"), false},
+        {"a zone that stops short of the east edge", floor + ", " + zone("[-3, -15, 0]", "[14, 2, 40]"), true},
+        {"the east edge walled, the zone short of it", floor + ", " + zone("[-3, -15, 0]", "[14, 2, 40]") + ", " + eastWall,
+         false},
+        {"a zone above the floor", floor + ", " + zone("[0, 5, 0]", "[40, 2, 40]"), true},
+        {"a second floor beyond the east edge, and the zone past it on the west only",
+         floor + ", " + zone("[-2, -15, 0]", "[14, 2, 40]") +
+             R"(, {"name": "Floor2", "position": [7, -0.5, 0], "scale": [4, 1, 10], "components": [{"type": "BoxCollider", "size": [1, 1, 1]}]})",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::vector<std::string> errors;
+        ASSERT_TRUE(LoadText(Stage(c.furniture), errors)) << Join(errors);
+        engine::GameObject* stage = world->scene().Find("/Broken");
+        ASSERT_NE(stage, nullptr);
+        std::vector<std::string> lines;
+        StageValidator::ValidateStage(*stage, "Broken", lines);
+        if (!c.complaint) {
+            EXPECT_EQ(Join(lines), "");
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << Join(lines);
+        EXPECT_NE(lines[0].find("falls past every fail zone"), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].rfind("Broken: /Broken/Floor", 0), 0u) << lines[0];
+    }
+}
+
 TEST_F(StageWorld, ValidatorChecksTheStageList) {
     std::vector<std::string> errors;
     // No game manager at all.

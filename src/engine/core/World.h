@@ -11,7 +11,8 @@
 //   6. Subsystem::OnPostUpdate (tweens; their callbacks run here).
 //   7. Routine resumption: delayed calls that are due, then due waits. A wait never ends in
 //      the frame it was started.
-//   8. LateUpdate of every live component, then Subsystem::OnPostLateUpdate.
+//   8. LateUpdate of every live component, then Subsystem::OnPostLateUpdate (among them the
+//      network system: HTTP completions and due real-time delayed calls).
 //   9. Subsystem::OnRender (camera, image effects, interface), then end-of-frame destruction
 //      and a pending scene switch.
 #include <functional>

@@ -137,17 +137,20 @@ float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 // Edge smoothing folded into the fog pass, so anti-aliasing costs no pass of its own: where
 // the four diagonal neighbours differ enough in brightness, the pixel is blended along the
-// edge's direction (blurring across the edge would only soften it).
-vec3 SmoothEdges(vec2 uv, vec3 centre) {
-    vec2 px = _MainTex_TexelSize.xy;
-    float lNW = Luma(texture(_MainTex, uv + vec2(-px.x, px.y)).rgb);
-    float lNE = Luma(texture(_MainTex, uv + vec2(px.x, px.y)).rgb);
-    float lSW = Luma(texture(_MainTex, uv + vec2(-px.x, -px.y)).rgb);
-    float lSE = Luma(texture(_MainTex, uv + vec2(px.x, -px.y)).rgb);
+// edge's direction (blurring across the edge would only soften it). The probes read whole
+// texels (texelFetch, no filtering: the cheap path on software GL); only edge pixels pay for
+// the filtered taps along the edge.
+vec3 SmoothEdges(ivec2 p, vec2 uv, vec3 centre) {
+    ivec2 hi = textureSize(_MainTex, 0) - 1;
+    float lNW = Luma(texelFetch(_MainTex, clamp(p + ivec2(-1, 1), ivec2(0), hi), 0).rgb);
+    float lNE = Luma(texelFetch(_MainTex, clamp(p + ivec2(1, 1), ivec2(0), hi), 0).rgb);
+    float lSW = Luma(texelFetch(_MainTex, clamp(p + ivec2(-1, -1), ivec2(0), hi), 0).rgb);
+    float lSE = Luma(texelFetch(_MainTex, clamp(p + ivec2(1, -1), ivec2(0), hi), 0).rgb);
     float lM = Luma(centre);
     float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
     if (lMax - lMin < max(0.04, lMax * 0.125)) return centre;
+    vec2 px = _MainTex_TexelSize.xy;
     vec2 dir = vec2((lSW + lSE) - (lNW + lNE), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
     float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
@@ -159,12 +162,17 @@ vec3 SmoothEdges(vec2 uv, vec3 centre) {
 }
 
 void main() {
-    vec4 src = texture(_MainTex, v_UV);
-    if (_EdgeSmoothing > 0.0) src.rgb = SmoothEdges(v_UV, src.rgb);
-    float d = texture(_CameraDepthTexture, v_UV).r;
+    // Source and target have the same size in the camera's chain; the clamps keep a smaller
+    // source (or the 1-pixel stand-in for a missing depth texture) in range.
+    ivec2 p = min(ivec2(gl_FragCoord.xy), textureSize(_MainTex, 0) - 1);
+    vec4 src = texelFetch(_MainTex, p, 0);
+    if (_EdgeSmoothing > 0.0) src.rgb = SmoothEdges(p, v_UV, src.rgb);
+    float d = texelFetch(_CameraDepthTexture, min(p, textureSize(_CameraDepthTexture, 0) - 1), 0).r;
     if (d >= 0.99999) { o_Color = src; return; }  // the sky keeps its gradient
-    vec4 world = _Matrix_Inv_VP * vec4(v_UV * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
-    float h = world.y / world.w;
+    // Only the height is needed: two rows of the matrix, not the whole product.
+    vec4 ndc = vec4(v_UV * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
+    float h = dot(vec4(_Matrix_Inv_VP[0][1], _Matrix_Inv_VP[1][1], _Matrix_Inv_VP[2][1], _Matrix_Inv_VP[3][1]), ndc) /
+              dot(vec4(_Matrix_Inv_VP[0][3], _Matrix_Inv_VP[1][3], _Matrix_Inv_VP[2][3], _Matrix_Inv_VP[3][3]), ndc);
     float f = clamp((_FogMaxHeight - h) / max(_FogMaxHeight - _FogMinHeight, 1e-4), 0.0, 1.0);
     f *= clamp(_FogDensity, 0.0, 1.0) * _FogColor.a;
     o_Color = vec4(mix(src.rgb, _FogColor.rgb, f), src.a);

@@ -1,5 +1,6 @@
 #include "engine/scene/StateDump.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -41,9 +42,16 @@ Json Layer(int layer) {
     return *n ? Json(n) : Json(layer);
 }
 
+std::vector<std::string>& LeftOutPrefs() {
+    static std::vector<std::string> keys;
+    return keys;
+}
+
 Json Prefs(const PrefsStore& prefs) {
     Json o = Json::object();
+    const std::vector<std::string>& leftOut = LeftOutPrefs();
     for (const PrefsStore::Entry& e : prefs.All()) {
+        if (std::find(leftOut.begin(), leftOut.end(), e.key) != leftOut.end()) continue;
         switch (e.type) {
             case PrefsStore::Entry::Type::Int: o[e.key] = e.i; break;
             case PrefsStore::Entry::Type::Float: o[e.key] = RoundNumber(e.f); break;
@@ -163,6 +171,11 @@ const Json* StateDump::FindComponent(const Json& object, std::string_view type) 
         if (t != c.end() && t->is_string() && t->get_ref<const std::string&>() == type) return &c;
     }
     return nullptr;
+}
+
+void StateDump::LeaveOutPref(std::string key) {
+    std::vector<std::string>& keys = LeftOutPrefs();
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 // to 4 decimals (-0 is written as 0) so two identical runs give byte-identical dumps.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/TypeRegistry.h"
 
@@ -35,6 +36,11 @@ public:
 
     // The rounding used for every number of a dump.
     static Json Rounded(const Json& value);
+
+    // Preference keys whose values come from the wall clock or the device (a first-launch
+    // stamp, an identifier seeded with the time): left out of "prefs", as they differ between
+    // two otherwise identical runs.
+    static void LeaveOutPref(std::string key);
 };
 
 }  // namespace engine

@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/physics/BoxCollider.h"
+#include "level/Fog.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
@@ -42,7 +45,84 @@ void CheckEntries(const std::vector<T*>& list, const char* field, const std::str
         Add(out, label, o, std::string(field) + " has " + std::to_string(n) + " empty entr" + (n == 1 ? "y" : "ies"));
 }
 
+// A solid box the character can stand on: not a trigger, and not a wall, an enemy or a cage.
+bool Walkable(const engine::BoxCollider& b) {
+    if (b.isTrigger) return false;
+    const int layer = b.gameObject().layer();
+    for (const char* name : {"Obstacle", "Monster", "PrisonForGolem", "Player"})
+        if (layer == engine::LayerFromName(name)) return false;
+    return true;
+}
+
+// Is the world point inside the box's footprint (its own x and z), and where is its top?
+bool OverFootprint(const engine::BoxCollider& b, const engine::Vec3& p, float margin, float* top) {
+    const engine::Transform& t = b.transform();
+    const engine::Vec3 local = t.InverseTransformPoint(p) - b.center;
+    const engine::Vec3 half = b.size * 0.5f;
+    const engine::Vec3 scale = t.lossyScale();
+    const float mx = scale.x != 0.f ? margin / std::fabs(scale.x) : 0.f;
+    const float mz = scale.z != 0.f ? margin / std::fabs(scale.z) : 0.f;
+    if (std::fabs(local.x) > half.x + mx || std::fabs(local.z) > half.z + mz) return false;
+    if (top) *top = t.TransformPoint(b.center + engine::Vec3(0.f, half.y, 0.f)).y;
+    return true;
+}
+
 }  // namespace
+
+void StageValidator::ValidateFailZones(const engine::GameObject& stage, const std::string& label,
+                                       std::vector<std::string>& out) {
+    std::vector<engine::BoxCollider*> boxes, zones;
+    stage.GetComponentsInChildren(boxes, /*includeInactive=*/true);
+    for (engine::BoxCollider* b : boxes)
+        if (b && b->isTrigger && b->GetComponent<Fog>()) zones.push_back(b);
+    for (engine::BoxCollider* floor : boxes) {
+        if (!floor || !Walkable(*floor)) continue;
+        const engine::Transform& t = floor->transform();
+        const engine::Vec3 half = floor->size * 0.5f;
+        const engine::Vec3 scale = t.lossyScale();
+        if (scale.x == 0.f || scale.z == 0.f) continue;
+        // Points just beyond each edge of the top face, about one unit apart.
+        const float outX = half.x + kEdgeProbe / std::fabs(scale.x), outZ = half.z + kEdgeProbe / std::fabs(scale.z);
+        const int nx = std::max(1, int(std::ceil(2.f * half.x * std::fabs(scale.x))));
+        const int nz = std::max(1, int(std::ceil(2.f * half.z * std::fabs(scale.z))));
+        std::vector<engine::Vec3> probes;
+        for (int i = 0; i <= nx; ++i) {
+            const float x = -half.x + 2.f * half.x * float(i) / float(nx);
+            probes.push_back({x, half.y, outZ});
+            probes.push_back({x, half.y, -outZ});
+        }
+        for (int i = 0; i <= nz; ++i) {
+            const float z = -half.z + 2.f * half.z * float(i) / float(nz);
+            probes.push_back({outX, half.y, z});
+            probes.push_back({-outX, half.y, z});
+        }
+        const float floorTop = t.TransformPoint(floor->center + engine::Vec3(0.f, half.y, 0.f)).y;
+        for (const engine::Vec3& lp : probes) {
+            const engine::Vec3 p = t.TransformPoint(floor->center + lp);
+            // Beyond the edge there is more to stand on, or a wall to stop at: no drop there.
+            bool held = false;
+            for (engine::BoxCollider* other : boxes) {
+                if (!other || other == floor || other->isTrigger) continue;
+                float top = 0.f;
+                if (OverFootprint(*other, p, 0.f, &top) && top >= floorTop - 0.5f) { held = true; break; }
+            }
+            if (held) continue;
+            bool caught = false;
+            for (engine::BoxCollider* zone : zones) {
+                float top = 0.f;
+                if (OverFootprint(*zone, p, 0.f, &top) && top < floorTop) { caught = true; break; }
+            }
+            if (!caught) {
+                char where[96];
+                std::snprintf(where, sizeof where, "(%.1f, %.1f)", double(p.x), double(p.z));
+                Add(out, label, floor->gameObject(),
+                    std::string("walking off this floor at ") + where +
+                        " falls past every fail zone (put a FailZone under every walkable edge)");
+                break;  // one line per floor
+            }
+        }
+    }
+}
 
 std::vector<std::string> StageValidator::Validate(engine::World& world) {
     std::vector<std::string> out;
@@ -91,6 +171,7 @@ void StageValidator::ValidateStage(const engine::GameObject& stage, const std::s
             if (ob) ValidateObstacle(*ob, label, out);
         EnemyStageRules::Check(o, hasNav, label, out);
     });
+    ValidateFailZones(stage, label, out);
     if (starts != 1)
         Add(out, label, stage,
             std::string("a stage needs exactly one object tagged \"") + kStartTag + "\" (found " + std::to_string(starts) + ")");

@@ -29,6 +29,13 @@ public:
     // physics and the camera lose precision far beyond; stages span a few dozen metres).
     static constexpr float kWorldHalfSize = 10000.f;
 
+    // How far beyond a floor's edge the fail-zone rule looks for a fail zone below (metres).
+    static constexpr float kEdgeProbe = 0.6f;
+
 private:
+    // Every edge the character can walk off must have a fail zone (a Fog trigger) below it, so a
+    // fall ends the try at once instead of seconds later at the fall height.
+    static void ValidateFailZones(const engine::GameObject& stage, const std::string& label,
+                                  std::vector<std::string>& out);
     static void ValidateObstacle(const ObstacleManager& o, const std::string& label, std::vector<std::string>& out);
 };

@@ -1,0 +1,48 @@
+// The platform stand-ins the report reads: region code and device identifier.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/Locale.h"
+
+using engine::platform::DeviceInfo;
+using engine::platform::Locale;
+
+TEST(Locale, TheRegionIsTheTerritoryOfTheLocaleName) {
+    struct Case {
+        const char* locale;
+        const char* region;
+    };
+    for (Case c : {Case{"en_US.UTF-8", "US"}, Case{"de_DE", "DE"}, Case{"pt_br.utf8", "BR"}, Case{"sr_RS@latin", "RS"},
+                   Case{"es_419.UTF-8", "419"}, Case{"C", ""}, Case{"C.UTF-8", ""}, Case{"POSIX", ""}, Case{"en", ""},
+                   Case{"en_", ""}, Case{"xx_A B", ""}, Case{"en_USA_X", ""}}) {
+        EXPECT_EQ(Locale::RegionCodeOf(c.locale), c.region) << c.locale;
+    }
+}
+
+TEST(Locale, LcAllWinsOverLang) {
+    const char* oldAll = std::getenv("LC_ALL");
+    const std::string savedAll = oldAll ? oldAll : "";
+    const char* oldLang = std::getenv("LANG");
+    const std::string savedLang = oldLang ? oldLang : "";
+    setenv("LANG", "fr_FR.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    EXPECT_EQ(Locale::RegionCode(), "FR");
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    EXPECT_EQ(Locale::RegionCode(), "JP");
+    if (oldAll) setenv("LC_ALL", savedAll.c_str(), 1); else unsetenv("LC_ALL");
+    if (oldLang) setenv("LANG", savedLang.c_str(), 1); else unsetenv("LANG");
+}
+
+TEST(DeviceInfo, TheIdentifierIsAnAppKeyedHashNeverTheMachineId) {
+    const std::string a = DeviceInfo::IdentifierFromMachineId("0123456789abcdef0123456789abcdef");
+    const std::string b = DeviceInfo::IdentifierFromMachineId("0123456789abcdef0123456789abcdee");
+    EXPECT_TRUE(std::regex_match(a, std::regex("[0-9a-f]{32}"))) << a;
+    EXPECT_NE(a, "0123456789abcdef0123456789abcdef");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, DeviceInfo::IdentifierFromMachineId("0123456789abcdef0123456789abcdef")) << "stable";
+    EXPECT_TRUE(std::regex_match(DeviceInfo::UniqueIdentifier(), std::regex("[0-9a-f]{32}")));
+    EXPECT_EQ(DeviceInfo::Kind(), engine::platform::PlatformKind::Desktop);
+}
