@@ -811,8 +811,7 @@ int RunSolver(const Options& options, const Paths& paths) {
                 ++failures;
             }
         }
-        const double left = s.budgetSeconds - std::chrono::duration<double>(Clock::now() - start).count();
-        s.budgetSeconds = std::max(1.0, left);
+        // The budget is the rewind-free search's own: the replay and the windows come first.
         const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                  std::chrono::duration<double>(s.budgetSeconds));
         SearchResult bypass = Search(*sim, MoveSet(false), s.maxDepth, s.threads, deadline, false, "rewind-free");
