@@ -7,6 +7,7 @@
 
 #include "camera/CanonPlatform.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshSurface.h"
@@ -43,6 +44,7 @@ public:  // the cases below break and mend the stage through the fixture
         Obj("Start").SetTag("PlayerStartPos");
 
         engine::GameObject& g = Obj("Golem");
+        g.SetLayer(engine::LayerFromName("Monster"));
         g.AddComponent<engine::BoxCollider>();
         g.AddComponent<engine::Rigidbody>();
         g.AddComponent<engine::NavMeshAgent>()->SetEnabled(false);
