@@ -9,6 +9,7 @@
 
 #include "EngineSetup.h"
 #include "Options.h"
+#include "ScenePreload.h"
 #include "Services.h"
 #include "PlayThrough.h"
 #include "StageSolutions.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
         sceneName = file.stem().string();
     }
     engine::SceneLoader::InstallSceneSource(world, sceneDir);
+    app::InstallScenePreload(world, app::kGameScene, paths.textures);
 
     std::unique_ptr<app::Platform> platform = app::CreatePlatform(world, opt, paths, error);
     if (!platform && !opt.headless && opt.scene.empty()) {

@@ -44,7 +44,7 @@ public:  // the cases below break and mend the stage through the fixture
         Obj("Start").SetTag("PlayerStartPos");
 
         engine::GameObject& g = Obj("Golem");
-        g.SetLayer(engine::LayerFromName("Monster"));  // a solid enemy body, as the prefab has it
+        g.SetLayer(engine::LayerFromName("Monster"));
         g.AddComponent<engine::BoxCollider>();
         g.AddComponent<engine::Rigidbody>();
         g.AddComponent<engine::NavMeshAgent>()->SetEnabled(false);

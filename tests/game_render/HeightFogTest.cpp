@@ -108,6 +108,7 @@ TEST_F(HeightFogTest, EveryChapterLookFogsTheDepthsInItsOwnColour) {
     GameObject& lookObj = world_->scene().CreateObject("Look");
     auto* look = lookObj.AddComponent<ChapterFogLook>();
     look->m_heightFog = effect;
+    look->m_camera = cam;
     for (int i = 0; i < 4; ++i) {
         Material* sky = assets.FindMaterial("Sky" + std::to_string(i));
         Material* chapterFog = assets.FindMaterial("HeightFog" + std::to_string(i));
@@ -130,6 +131,8 @@ TEST_F(HeightFogTest, EveryChapterLookFogsTheDepthsInItsOwnColour) {
         const Color expected = glm::mix(Color(1.f), fogColour, density);
         EXPECT_TRUE(Near(TopOf(deep), Color(Vec3(expected), 1.f), 0.05f)) << "chapter " << i;
         EXPECT_TRUE(Near(TopOf({-1.5f, -0.5f, 3.f}), Color(1.f, 1.f, 1.f, 1.f))) << "chapter " << i;
+        // Where nothing is drawn the camera clears to the chapter's fog colour.
+        EXPECT_TRUE(Near(Pixel(3, 3), Color(Vec3(fogColour), 1.f))) << "chapter " << i;
         for (const Color& other : seen) EXPECT_FALSE(Near(TopOf(deep), other, 0.1f)) << "chapter " << i;
         seen.push_back(TopOf(deep));
     }

@@ -279,3 +279,15 @@ TEST(AccessReport, Md5IsLowerCaseHexOfTheUtf8BytesZeroPadded) {
         EXPECT_EQ(Orvane::Identifier::HashMd5(c.in), c.md5);
     }
 }
+
+TEST(AccessReport, WithoutAnEndpointHostTheChainFailsLikeARefusedPostAndSaysWhyOnce) {
+    ServicesWorld w;
+    // No settings at all: no host, so nothing can be sent anywhere.
+    Sundial::AfterSceneLoad();
+    w.TickUntil([&] { return w.net().http().inFlight() == 0 && w.net().pendingCalls() == 0; });
+    Sundial::AfterSceneLoad();
+    w.TickUntil([&] { return w.net().http().inFlight() == 0 && w.net().pendingCalls() == 0; });
+    EXPECT_EQ(w.CountLines("no \"access_report.development_host\" in the services settings"), 1);
+    EXPECT_EQ(w.CountLines("[SUNDIAL] ERROR: 0"), 2) << "one per start, then the retry fails silently";
+    EXPECT_FALSE(w.prefs.HasKey("PREF_LAST_ACCESS_DATE"));
+}

@@ -293,7 +293,7 @@ template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
             for (auto& [n, value] : *names)
                 if (n == j.get<std::string>()) { v = E(value); return; }
         }
-        if (!names && j.is_number_integer()) { v = E(j.get<int>()); return; }
+        if (!names && j.is_number_integer()) { v = E(LoadWhole<int>(j)); return; }
         std::string expected = "expected one of";
         if (names) for (auto& [n, value] : *names) expected += " \"" + n + "\"";
         throw LoadError(expected);

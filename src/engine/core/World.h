@@ -115,6 +115,7 @@ public:
                            std::string& error)> build;
     };
     void SetSceneSource(SceneSource source) { sceneSource_ = std::move(source); }
+    const SceneSource& sceneSource() const { return sceneSource_; }
     // Switches at the end of this frame. False (with the reason logged) if it cannot be built.
     void LoadScene(const std::string& name);
     // Prepares in the background; switches at the end of the first frame on which the

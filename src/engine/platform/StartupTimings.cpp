@@ -7,12 +7,15 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 
 namespace engine::timings {
 namespace {
 
+// Background scene preparation times its work on a worker thread: the sums are shared.
 struct Registry {
+    std::mutex mutex;
     std::vector<Phase> phases;
     std::vector<std::pair<const char*, long long>> bytes;
 };
@@ -26,6 +29,7 @@ thread_local Scope* t_current = nullptr;
 
 void Add(const char* phase, std::chrono::steady_clock::duration spent) {
     const double s = std::chrono::duration<double>(spent).count();
+    std::lock_guard<std::mutex> lock(Get().mutex);
     for (Phase& p : Get().phases)
         if (std::strcmp(p.name, phase) == 0) {
             p.seconds += s;
@@ -35,7 +39,10 @@ void Add(const char* phase, std::chrono::steady_clock::duration spent) {
     Get().phases.push_back({phase, s, 1});
 }
 
-std::vector<Phase> Phases() { return Get().phases; }
+std::vector<Phase> Phases() {
+    std::lock_guard<std::mutex> lock(Get().mutex);
+    return Get().phases;
+}
 
 Scope::Scope(const char* phase) : phase_(phase), start_(std::chrono::steady_clock::now()), outer_(t_current) {
     t_current = this;
@@ -49,6 +56,7 @@ Scope::~Scope() {
 }
 
 void CountBytes(const char* kind, long long bytes) {
+    std::lock_guard<std::mutex> lock(Get().mutex);
     for (auto& [k, n] : Get().bytes)
         if (std::strcmp(k, kind) == 0) {
             n += bytes;
@@ -57,7 +65,10 @@ void CountBytes(const char* kind, long long bytes) {
     Get().bytes.emplace_back(kind, bytes);
 }
 
-std::vector<std::pair<const char*, long long>> Bytes() { return Get().bytes; }
+std::vector<std::pair<const char*, long long>> Bytes() {
+    std::lock_guard<std::mutex> lock(Get().mutex);
+    return Get().bytes;
+}
 
 double SinceProcessStart() {
     // Field 22 of /proc/self/stat: start time in clock ticks after boot; /proc/uptime: now.

@@ -1,5 +1,6 @@
 #include "engine/render/Assets.h"
 
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -268,11 +269,12 @@ bool Assets::ParseMaterial(const Json& j, Material& out, std::string& error) {
         const std::string& key = it.key();
         if (key == "shader") continue;
         if (key == "renderQueue") {
-            if (!it.value().is_number_integer()) {
-                error = "\"renderQueue\": expected a whole number";
+            try {
+                m.SetRenderQueue(LoadWhole<int>(it.value()));
+            } catch (const LoadError& e) {
+                error = std::string("\"renderQueue\": ") + e.what();
                 return false;
             }
-            m.SetRenderQueue(it.value().get<int>());
             continue;
         }
         if (key != "properties") {
@@ -423,7 +425,8 @@ bool Assets::ParseMesh(const Json& j, Mesh& out, std::string& error) {
             return false;
         }
         if (p.contains("submesh")) {
-            if (!p["submesh"].is_number_integer() || p["submesh"].get<int>() < 0) {
+            if (!p["submesh"].is_number_integer() || p["submesh"].get<long long>() < 0 ||
+                p["submesh"].get<long long>() > std::numeric_limits<int>::max()) {
                 error = where + "\"submesh\": expected a whole number from 0";
                 return false;
             }

@@ -50,6 +50,8 @@ public:
     // nullptr when unknown (a broken file logs its error once).
     Material* FindMaterial(std::string_view name);
     Texture* FindTexture(std::string_view name);
+    // True when the texture is in the store already (nothing is loaded).
+    bool HasTexture(std::string_view name) const { return textures_.find(name) != textures_.end(); }
     Sprite* FindSprite(std::string_view name);
     const Mesh* FindMesh(std::string_view name);
     // A mesh this world may change: a stored one, or a copy of the built-in kept in the store.

@@ -1,6 +1,10 @@
 #include "engine/video/VideoDecoder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "engine/render/Texture.h"
 
@@ -24,6 +28,11 @@ std::string AvError(int code) {
 }  // namespace
 
 struct VideoDecoder::Impl {
+    // The whole file is read up front and decoded from memory: clips are small, playback then
+    // does no file I/O, and a process forked from a running game shares no file offset.
+    std::vector<std::uint8_t> file;
+    std::int64_t readAt = 0;
+    AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     AVFrame* frame = nullptr;
@@ -41,6 +50,33 @@ struct VideoDecoder::Impl {
         av_frame_free(&frame);
         avcodec_free_context(&codec);
         avformat_close_input(&format);
+        if (io) av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+
+    static int Read(void* opaque, std::uint8_t* buf, int size) {
+        auto* m = static_cast<Impl*>(opaque);
+        const std::int64_t left = std::int64_t(m->file.size()) - m->readAt;
+        if (left <= 0) return AVERROR_EOF;
+        const int n = int(std::min<std::int64_t>(left, size));
+        std::memcpy(buf, m->file.data() + m->readAt, std::size_t(n));
+        m->readAt += n;
+        return n;
+    }
+    static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
+        auto* m = static_cast<Impl*>(opaque);
+        const std::int64_t size = std::int64_t(m->file.size());
+        if (whence & AVSEEK_SIZE) return size;
+        std::int64_t to = offset;
+        switch (whence & ~AVSEEK_FORCE) {
+            case SEEK_SET: break;
+            case SEEK_CUR: to = m->readAt + offset; break;
+            case SEEK_END: to = size + offset; break;
+            default: return AVERROR(EINVAL);
+        }
+        if (to < 0 || to > size) return AVERROR(EINVAL);
+        m->readAt = to;
+        return to;
     }
 };
 
@@ -56,7 +92,27 @@ void VideoDecoder::Close() { impl_.reset(); }
 
 bool VideoDecoder::Open(const std::string& path, std::string& error) {
     Close();
+    // Problems reach the caller as one message; the library's own lines would only repeat them.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_FATAL);
+        return true;
+    }();
+    (void)quiet;
     auto m = std::make_unique<Impl>();
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) { error = path + ": cannot be read"; return false; }
+        m->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (m->file.empty()) { error = path + ": the file is empty"; return false; }
+    constexpr int kIoBuffer = 16 * 1024;
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBuffer));
+    m->io = avio_alloc_context(buffer, kIoBuffer, 0, m.get(), &Impl::Read, nullptr, &Impl::Seek);
+    if (!m->io) { av_free(buffer); error = path + ": out of memory"; return false; }
+    m->format = avformat_alloc_context();
+    m->format->pb = m->io;
+    m->format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // A failed open frees the format context; the I/O context stays ours.
     int rc = avformat_open_input(&m->format, path.c_str(), nullptr, nullptr);
     if (rc < 0) { error = path + ": " + AvError(rc); return false; }
     rc = avformat_find_stream_info(m->format, nullptr);

@@ -35,7 +35,11 @@ std::string EndpointUrl() {
     const char* key = IsPhone() ? "access_report.production_host" : "access_report.development_host";
     const std::string host = s.Text(key);
     if (host.empty()) {
-        engine::log::Warning(std::string("access report: no \"") + key + "\" in the services settings; no report can be sent");
+        // Once a run: the package may start twice.
+        if (!Accessor::s_warnedNoHost)
+            engine::log::Warning(std::string("access report: no \"") + key +
+                                 "\" in the services settings; no report can be sent");
+        Accessor::s_warnedNoHost = true;
         return {};
     }
     if (IsPhone()) return "https://" + host + kPath;

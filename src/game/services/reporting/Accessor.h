@@ -38,6 +38,9 @@ public:
     // Posts made by this accessor (the first one and every retry).
     int posts() const { return m_posts; }
 
+    // A missing endpoint host has been warned about in this run (Sundial::Reset forgets it).
+    static inline bool s_warnedNoHost = false;
+
 private:
     double m_timeoutSeconds;
     int m_posts = 0;

@@ -18,6 +18,7 @@ void Sundial::Reset() {
     identifier.reset();
     referrer.reset();
     accessor.reset();
+    Accessor::s_warnedNoHost = false;
 }
 
 void Sundial::initialize() {
