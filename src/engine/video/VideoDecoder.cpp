@@ -1,7 +1,11 @@
 #include "engine/video/VideoDecoder.h"
 
+#include <atomic>
+#include <cstdarg>
 #include <cstring>
+#include <mutex>
 
+#include "engine/platform/Log.h"
 #include "engine/render/Texture.h"
 
 extern "C" {
@@ -21,6 +25,47 @@ std::string AvError(int code) {
     return buf;
 }
 
+// libav's own log goes to stderr line by line; a damaged clip would repeat the same complaint
+// every frame it plays. Its errors go to the game's log instead, the first few of each opened
+// clip only (and of the run, outside a decoder call): the decoder reports its own failures.
+constexpr int kLibavLinesShown = 3;
+std::atomic<int> runLibavLines{0};
+thread_local int* decoderLibavLines = nullptr;
+
+void LibavLog(void* avcl, int level, const char* fmt, va_list args) {
+    if (level > AV_LOG_ERROR) return;
+    int n = 0;
+    if (decoderLibavLines) n = (*decoderLibavLines)++;
+    else n = runLibavLines.fetch_add(1);
+    if (n > kLibavLinesShown) return;
+    if (n == kLibavLinesShown) {
+        log::Warning("video decoder: further libav messages are not shown");
+        return;
+    }
+    char line[512];
+    int prefix = 1;
+    av_log_format_line2(avcl, level, fmt, args, line, sizeof line, &prefix);
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    log::Warning("video decoder: " + text);
+}
+
+// While it lives, libav's messages on this thread count against one decoder's budget.
+class LibavLogScope {
+public:
+    explicit LibavLogScope(int& budget) : previous_(decoderLibavLines) { decoderLibavLines = &budget; }
+    ~LibavLogScope() { decoderLibavLines = previous_; }
+    LibavLogScope(const LibavLogScope&) = delete;
+    LibavLogScope& operator=(const LibavLogScope&) = delete;
+private:
+    int* previous_;
+};
+
+void RouteLibavLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(LibavLog); });
+}
+
 }  // namespace
 
 struct VideoDecoder::Impl {
@@ -33,9 +78,11 @@ struct VideoDecoder::Impl {
     double timeBase = 0.0;
     double fps = 25.0;
     bool flushing = false;
+    int libavLines = 0;
     std::vector<std::uint8_t> rgba;
 
     ~Impl() {
+        LibavLogScope scope(libavLines);
         sws_freeContext(sws);
         av_packet_free(&packet);
         av_frame_free(&frame);
@@ -56,7 +103,9 @@ void VideoDecoder::Close() { impl_.reset(); }
 
 bool VideoDecoder::Open(const std::string& path, std::string& error) {
     Close();
+    RouteLibavLog();
     auto m = std::make_unique<Impl>();
+    LibavLogScope scope(m->libavLines);
     int rc = avformat_open_input(&m->format, path.c_str(), nullptr, nullptr);
     if (rc < 0) { error = path + ": " + AvError(rc); return false; }
     rc = avformat_find_stream_info(m->format, nullptr);
@@ -84,6 +133,7 @@ bool VideoDecoder::Open(const std::string& path, std::string& error) {
 bool VideoDecoder::NextFrame(Texture& out, double& seconds) {
     if (!impl_) return false;
     Impl& m = *impl_;
+    LibavLogScope scope(m.libavLines);
     for (;;) {
         int rc = avcodec_receive_frame(m.codec, m.frame);
         if (rc == 0) break;
@@ -130,6 +180,7 @@ bool VideoDecoder::NextFrame(Texture& out, double& seconds) {
 bool VideoDecoder::Rewind() {
     if (!impl_) return false;
     Impl& m = *impl_;
+    LibavLogScope scope(m.libavLines);
     if (av_seek_frame(m.format, m.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
     avcodec_flush_buffers(m.codec);
     m.flushing = false;
