@@ -1,9 +1,14 @@
 #include "engine/video/VideoDecoder.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/platform/Log.h"
 #include "engine/render/Texture.h"
@@ -29,14 +34,14 @@ std::string AvError(int code) {
 // every frame it plays. Its errors go to the game's log instead, the first few of each opened
 // clip only (and of the run, outside a decoder call): the decoder reports its own failures.
 constexpr int kLibavLinesShown = 3;
+constexpr int kRunLibavLinesShown = 12;
 std::atomic<int> runLibavLines{0};
 thread_local int* decoderLibavLines = nullptr;
 
 void LibavLog(void* avcl, int level, const char* fmt, va_list args) {
     if (level > AV_LOG_ERROR) return;
-    int n = 0;
-    if (decoderLibavLines) n = (*decoderLibavLines)++;
-    else n = runLibavLines.fetch_add(1);
+    if (runLibavLines.fetch_add(1) >= kRunLibavLinesShown) return;
+    const int n = decoderLibavLines ? (*decoderLibavLines)++ : 0;
     if (n > kLibavLinesShown) return;
     if (n == kLibavLinesShown) {
         log::Warning("video decoder: further libav messages are not shown");
@@ -66,6 +71,48 @@ void RouteLibavLog() {
     std::call_once(once, [] { av_log_set_callback(LibavLog); });
 }
 
+// The clip file read with pread() at a position of our own. A process that forks with a clip
+// open (the stage solver's workers do) shares the descriptor's offset with its children; reads
+// through that offset interleave and each process sees pieces of the others' reads.
+struct FileSource {
+    int fd = -1;
+    std::int64_t pos = 0;
+
+    static int Read(void* opaque, std::uint8_t* buf, int size) {
+        auto* f = static_cast<FileSource*>(opaque);
+        for (;;) {
+            const ssize_t n = ::pread(f->fd, buf, std::size_t(size), off_t(f->pos));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return AVERROR(errno);
+            if (n == 0) return AVERROR_EOF;
+            f->pos += n;
+            return int(n);
+        }
+    }
+
+    static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
+        auto* f = static_cast<FileSource*>(opaque);
+        struct stat st {};
+        if (whence & AVSEEK_SIZE) return ::fstat(f->fd, &st) == 0 ? std::int64_t(st.st_size) : AVERROR(errno);
+        whence &= ~AVSEEK_FORCE;
+        std::int64_t to = 0;
+        switch (whence) {
+        case SEEK_SET: to = offset; break;
+        case SEEK_CUR: to = f->pos + offset; break;
+        case SEEK_END:
+            if (::fstat(f->fd, &st) != 0) return AVERROR(errno);
+            to = std::int64_t(st.st_size) + offset;
+            break;
+        default: return AVERROR(EINVAL);
+        }
+        if (to < 0) return AVERROR(EINVAL);
+        f->pos = to;
+        return to;
+    }
+};
+
+constexpr int kIoBufferSize = 32768;
+
 }  // namespace
 
 struct VideoDecoder::Impl {
@@ -80,6 +127,8 @@ struct VideoDecoder::Impl {
     bool flushing = false;
     int libavLines = 0;
     std::vector<std::uint8_t> rgba;
+    FileSource file;
+    AVIOContext* io = nullptr;
 
     ~Impl() {
         LibavLogScope scope(libavLines);
@@ -88,6 +137,9 @@ struct VideoDecoder::Impl {
         av_frame_free(&frame);
         avcodec_free_context(&codec);
         avformat_close_input(&format);
+        if (io) av_freep(&io->buffer);
+        avio_context_free(&io);
+        if (file.fd >= 0) ::close(file.fd);
     }
 };
 
@@ -106,6 +158,20 @@ bool VideoDecoder::Open(const std::string& path, std::string& error) {
     RouteLibavLog();
     auto m = std::make_unique<Impl>();
     LibavLogScope scope(m->libavLines);
+    m->file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m->file.fd < 0) { error = path + ": " + std::strerror(errno); return false; }
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
+    if (buffer) m->io = avio_alloc_context(buffer, kIoBufferSize, 0, &m->file, &FileSource::Read, nullptr, &FileSource::Seek);
+    if (!m->io) {
+        av_free(buffer);
+        error = path + ": out of memory";
+        return false;
+    }
+    m->format = avformat_alloc_context();
+    if (!m->format) { error = path + ": out of memory"; return false; }
+    m->format->pb = m->io;
+    m->format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // On failure libav frees the format context (not our reader).
     int rc = avformat_open_input(&m->format, path.c_str(), nullptr, nullptr);
     if (rc < 0) { error = path + ": " + AvError(rc); return false; }
     rc = avformat_find_stream_info(m->format, nullptr);
