@@ -95,23 +95,27 @@ TEST_F(ClipWriter, AFailedOrAbandonedClipLeavesThePreviousOne) {
     EXPECT_FALSE(never.AddFrame({}, error));
 }
 
-TEST_F(ClipWriter, ADamagedClipComplainsAFewLinesToTheGameLog) {
+TEST_F(ClipWriter, AClipCutShortAfterItOpenedStillPlaysWhole) {
+    // The decoder holds the whole clip once it has opened it: a rewrite or a cut on disk while
+    // it plays (a rebuild, a forked process) cannot tear what it shows.
+    int width = 0;
+    int whole = 0;
+    {
+        engine::VideoDecoder intact;
+        std::string error;
+        ASSERT_TRUE(intact.Open(clip_, error)) << error;
+        whole = CountFrames(intact, width);
+    }
+    ASSERT_GT(whole, 0);
     engine::log::Capture cap;
-    // Opened whole, then cut short under the reader: its last packets are missing.
     engine::VideoDecoder d;
     std::string error;
     ASSERT_TRUE(d.Open(clip_, error)) << error;
     fs::resize_file(clip_, 30000);
-    int width = 0;
-    const int frames = CountFrames(d, width);
-    EXPECT_GT(frames, 0);
-    EXPECT_LT(frames, 48);
-    // Played over and over, it does not repeat itself.
-    for (int loop = 0; loop < 5 && d.Rewind(); ++loop) CountFrames(d, width);
-    const int lines = DecoderLines(cap);
-    EXPECT_GE(lines, 1);
-    EXPECT_LE(lines, 4);
-    EXPECT_TRUE(cap.Contains("partial file") || cap.Contains("corrupt")) << lines;
+    EXPECT_EQ(CountFrames(d, width), whole);
+    ASSERT_TRUE(d.Rewind());
+    EXPECT_EQ(CountFrames(d, width), whole);
+    EXPECT_EQ(DecoderLines(cap), 0);
 }
 
 }  // namespace
