@@ -6,8 +6,9 @@
 //
 // BM_GameSceneFrame reports median_ms, p95_ms, draw_calls and fullscreen_passes. Its argument
 // picks the renderer's features, so both sides of a change are measured in one run on the same
-// machine state: 0 draws every stage piece on its own and the fog pass without edge smoothing
-// (the frame as it was before batching and anti-aliasing), 1 is the game as it ships.
+// machine state: 0 draws every stage piece on its own, the fog pass without edge smoothing and
+// the sky behind the stage (the frame as it was before batching, anti-aliasing and the clear to
+// the fog colour), 1 is the game as it ships.
 // BM_GameScenePasses waits for the GPU after each render pass and reports each pass's median
 // milliseconds (collect_ms: building the draw lists; opaque, outline, sky, transparent, effects,
 // overlay), which shows where the time goes; its total is a little above a plain frame's.
@@ -87,7 +88,7 @@ struct GameBench {
         for (int i = 0; i < 330; ++i) Frame();
         return true;
     }
-    // The shipped look (1) or the frame before batching and edge smoothing (0).
+    // The shipped frame (1) or the frame before batching, edge smoothing and the sky cut (0).
     void UseFeatures(bool on) {
         if (batched_.empty()) {
             std::vector<engine::MeshRenderer*> all;
@@ -97,6 +98,8 @@ struct GameBench {
         }
         for (engine::MeshRenderer* r : batched_) r->staticBatching = on;
         smoothing_ = on ? 1.f : 0.f;
+        if (engine::Camera* cam = engine::Camera::main())
+            cam->clearFlags = on ? engine::CameraClearFlags::SolidColor : engine::CameraClearFlags::Skybox;
     }
     void Frame() {
         // The chapter look may swap the fog material at any frame.

@@ -1,6 +1,5 @@
-// The clip maker replaces a clip only once the new one is whole, so a running game that has
-// the previous clip open keeps reading a whole file; libav's complaints about a damaged clip go
-// to the game's log, a few per clip.
+// The clip maker replaces a clip only once the new one is whole: a game opening the clip while
+// the build rewrites it still finds the previous whole clip, and a failed run leaves it in place.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,19 +37,11 @@ protected:
         return frames;
     }
 
-    static int DecoderLines(const engine::log::Capture& cap) {
-        int n = 0;
-        for (const auto& line : cap.Lines())
-            if (line.text.find("video decoder:") != std::string::npos) ++n;
-        return n;
-    }
-
     fs::path dir_;
     std::string clip_;
 };
 
-TEST_F(ClipWriter, ReplacingAClipLeavesAnOpenReaderAWholeFile) {
-    engine::log::Capture cap;
+TEST_F(ClipWriter, ReplacingAClipShowsReadersTheOldOneUntilTheNewOneIsWhole) {
     engine::VideoDecoder old;
     std::string error;
     ASSERT_TRUE(old.Open(clip_, error)) << error;
@@ -71,7 +62,6 @@ TEST_F(ClipWriter, ReplacingAClipLeavesAnOpenReaderAWholeFile) {
     int width = 0;
     EXPECT_EQ(CountFrames(old, width), 48);
     EXPECT_EQ(width, 240);
-    EXPECT_EQ(DecoderLines(cap), 0);
 
     engine::VideoDecoder fresh;
     ASSERT_TRUE(fresh.Open(clip_, error)) << error;
@@ -93,25 +83,6 @@ TEST_F(ClipWriter, AFailedOrAbandonedClipLeavesThePreviousOne) {
     ClipEncoder never;
     EXPECT_FALSE(never.Close(error));
     EXPECT_FALSE(never.AddFrame({}, error));
-}
-
-TEST_F(ClipWriter, ADamagedClipComplainsAFewLinesToTheGameLog) {
-    engine::log::Capture cap;
-    // Opened whole, then cut short under the reader: its last packets are missing.
-    engine::VideoDecoder d;
-    std::string error;
-    ASSERT_TRUE(d.Open(clip_, error)) << error;
-    fs::resize_file(clip_, 30000);
-    int width = 0;
-    const int frames = CountFrames(d, width);
-    EXPECT_GT(frames, 0);
-    EXPECT_LT(frames, 48);
-    // Played over and over, it does not repeat itself.
-    for (int loop = 0; loop < 5 && d.Rewind(); ++loop) CountFrames(d, width);
-    const int lines = DecoderLines(cap);
-    EXPECT_GE(lines, 1);
-    EXPECT_LE(lines, 4);
-    EXPECT_TRUE(cap.Contains("partial file") || cap.Contains("corrupt")) << lines;
 }
 
 }  // namespace

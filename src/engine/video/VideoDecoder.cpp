@@ -1,16 +1,11 @@
 #include "engine/video/VideoDecoder.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstdarg>
+#include <algorithm>
 #include <cstring>
-#include <mutex>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "engine/platform/Log.h"
 #include "engine/render/Texture.h"
 
 extern "C" {
@@ -30,92 +25,14 @@ std::string AvError(int code) {
     return buf;
 }
 
-// libav's own log goes to stderr line by line; a damaged clip would repeat the same complaint
-// every frame it plays. Its errors go to the game's log instead, the first few of each opened
-// clip only (and of the run, outside a decoder call): the decoder reports its own failures.
-constexpr int kLibavLinesShown = 3;
-constexpr int kRunLibavLinesShown = 12;
-std::atomic<int> runLibavLines{0};
-thread_local int* decoderLibavLines = nullptr;
-
-void LibavLog(void* avcl, int level, const char* fmt, va_list args) {
-    if (level > AV_LOG_ERROR) return;
-    if (runLibavLines.fetch_add(1) >= kRunLibavLinesShown) return;
-    const int n = decoderLibavLines ? (*decoderLibavLines)++ : 0;
-    if (n > kLibavLinesShown) return;
-    if (n == kLibavLinesShown) {
-        log::Warning("video decoder: further libav messages are not shown");
-        return;
-    }
-    char line[512];
-    int prefix = 1;
-    av_log_format_line2(avcl, level, fmt, args, line, sizeof line, &prefix);
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    log::Warning("video decoder: " + text);
-}
-
-// While it lives, libav's messages on this thread count against one decoder's budget.
-class LibavLogScope {
-public:
-    explicit LibavLogScope(int& budget) : previous_(decoderLibavLines) { decoderLibavLines = &budget; }
-    ~LibavLogScope() { decoderLibavLines = previous_; }
-    LibavLogScope(const LibavLogScope&) = delete;
-    LibavLogScope& operator=(const LibavLogScope&) = delete;
-private:
-    int* previous_;
-};
-
-void RouteLibavLog() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(LibavLog); });
-}
-
-// The clip file read with pread() at a position of our own. A process that forks with a clip
-// open (the stage solver's workers do) shares the descriptor's offset with its children; reads
-// through that offset interleave and each process sees pieces of the others' reads.
-struct FileSource {
-    int fd = -1;
-    std::int64_t pos = 0;
-
-    static int Read(void* opaque, std::uint8_t* buf, int size) {
-        auto* f = static_cast<FileSource*>(opaque);
-        for (;;) {
-            const ssize_t n = ::pread(f->fd, buf, std::size_t(size), off_t(f->pos));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return AVERROR(errno);
-            if (n == 0) return AVERROR_EOF;
-            f->pos += n;
-            return int(n);
-        }
-    }
-
-    static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
-        auto* f = static_cast<FileSource*>(opaque);
-        struct stat st {};
-        if (whence & AVSEEK_SIZE) return ::fstat(f->fd, &st) == 0 ? std::int64_t(st.st_size) : AVERROR(errno);
-        whence &= ~AVSEEK_FORCE;
-        std::int64_t to = 0;
-        switch (whence) {
-        case SEEK_SET: to = offset; break;
-        case SEEK_CUR: to = f->pos + offset; break;
-        case SEEK_END:
-            if (::fstat(f->fd, &st) != 0) return AVERROR(errno);
-            to = std::int64_t(st.st_size) + offset;
-            break;
-        default: return AVERROR(EINVAL);
-        }
-        if (to < 0) return AVERROR(EINVAL);
-        f->pos = to;
-        return to;
-    }
-};
-
-constexpr int kIoBufferSize = 32768;
-
 }  // namespace
 
 struct VideoDecoder::Impl {
+    // The whole file is read up front and decoded from memory: clips are small, playback then
+    // does no file I/O, and a process forked from a running game shares no file offset.
+    std::vector<std::uint8_t> file;
+    std::int64_t readAt = 0;
+    AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     AVFrame* frame = nullptr;
@@ -125,13 +42,9 @@ struct VideoDecoder::Impl {
     double timeBase = 0.0;
     double fps = 25.0;
     bool flushing = false;
-    int libavLines = 0;
     std::vector<std::uint8_t> rgba;
-    FileSource file;
-    AVIOContext* io = nullptr;
 
     ~Impl() {
-        LibavLogScope scope(libavLines);
         sws_freeContext(sws);
         av_packet_free(&packet);
         av_frame_free(&frame);
@@ -139,7 +52,31 @@ struct VideoDecoder::Impl {
         avformat_close_input(&format);
         if (io) av_freep(&io->buffer);
         avio_context_free(&io);
-        if (file.fd >= 0) ::close(file.fd);
+    }
+
+    static int Read(void* opaque, std::uint8_t* buf, int size) {
+        auto* m = static_cast<Impl*>(opaque);
+        const std::int64_t left = std::int64_t(m->file.size()) - m->readAt;
+        if (left <= 0) return AVERROR_EOF;
+        const int n = int(std::min<std::int64_t>(left, size));
+        std::memcpy(buf, m->file.data() + m->readAt, std::size_t(n));
+        m->readAt += n;
+        return n;
+    }
+    static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
+        auto* m = static_cast<Impl*>(opaque);
+        const std::int64_t size = std::int64_t(m->file.size());
+        if (whence & AVSEEK_SIZE) return size;
+        std::int64_t to = offset;
+        switch (whence & ~AVSEEK_FORCE) {
+            case SEEK_SET: break;
+            case SEEK_CUR: to = m->readAt + offset; break;
+            case SEEK_END: to = size + offset; break;
+            default: return AVERROR(EINVAL);
+        }
+        if (to < 0 || to > size) return AVERROR(EINVAL);
+        m->readAt = to;
+        return to;
     }
 };
 
@@ -155,23 +92,27 @@ void VideoDecoder::Close() { impl_.reset(); }
 
 bool VideoDecoder::Open(const std::string& path, std::string& error) {
     Close();
-    RouteLibavLog();
+    // Problems reach the caller as one message; the library's own lines would only repeat them.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_FATAL);
+        return true;
+    }();
+    (void)quiet;
     auto m = std::make_unique<Impl>();
-    LibavLogScope scope(m->libavLines);
-    m->file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m->file.fd < 0) { error = path + ": " + std::strerror(errno); return false; }
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
-    if (buffer) m->io = avio_alloc_context(buffer, kIoBufferSize, 0, &m->file, &FileSource::Read, nullptr, &FileSource::Seek);
-    if (!m->io) {
-        av_free(buffer);
-        error = path + ": out of memory";
-        return false;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) { error = path + ": cannot be read"; return false; }
+        m->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    if (m->file.empty()) { error = path + ": the file is empty"; return false; }
+    constexpr int kIoBuffer = 16 * 1024;
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBuffer));
+    m->io = avio_alloc_context(buffer, kIoBuffer, 0, m.get(), &Impl::Read, nullptr, &Impl::Seek);
+    if (!m->io) { av_free(buffer); error = path + ": out of memory"; return false; }
     m->format = avformat_alloc_context();
-    if (!m->format) { error = path + ": out of memory"; return false; }
     m->format->pb = m->io;
     m->format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    // On failure libav frees the format context (not our reader).
+    // A failed open frees the format context; the I/O context stays ours.
     int rc = avformat_open_input(&m->format, path.c_str(), nullptr, nullptr);
     if (rc < 0) { error = path + ": " + AvError(rc); return false; }
     rc = avformat_find_stream_info(m->format, nullptr);
@@ -199,7 +140,6 @@ bool VideoDecoder::Open(const std::string& path, std::string& error) {
 bool VideoDecoder::NextFrame(Texture& out, double& seconds) {
     if (!impl_) return false;
     Impl& m = *impl_;
-    LibavLogScope scope(m.libavLines);
     for (;;) {
         int rc = avcodec_receive_frame(m.codec, m.frame);
         if (rc == 0) break;
@@ -246,7 +186,6 @@ bool VideoDecoder::NextFrame(Texture& out, double& seconds) {
 bool VideoDecoder::Rewind() {
     if (!impl_) return false;
     Impl& m = *impl_;
-    LibavLogScope scope(m.libavLines);
     if (av_seek_frame(m.format, m.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
     avcodec_flush_buffers(m.codec);
     m.flushing = false;
