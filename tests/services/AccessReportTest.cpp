@@ -253,19 +253,50 @@ TEST(AccessReport, AChangedDateTextReportsOnceMore) {
     EXPECT_EQ(Field(seen[0].form, "access_type"), "access");
 }
 
-TEST(AccessReport, ReadingTheUserIdFirstStartsThePackageTwice) {
+TEST(AccessReport, ReadingTheUserIdFirstStartsThePackageTwiceButReportsTheDayOnce) {
     LocalServer server;
     ReportWorld w(server.port());
     const std::string id = Sundial::CustomUserID();
     EXPECT_EQ(id, w.prefs.GetString("PREF_IDCU"));
     EXPECT_EQ(Sundial::CustomUserID(), id) << "made once per installation";
-    // The start-up hook starts it again while the first post is still out: two records.
+    // The start-up hook starts it again while the first post is still out: one install record.
     Sundial::AfterSceneLoad();
     w.Settle();
     EXPECT_EQ(w.CountLines("[SUNDIAL] INIT"), 2);
-    EXPECT_EQ(server.RequestCount(), 2);
-    EXPECT_EQ(w.CountLines("[SUNDIAL] SUCCESSFUL: 200"), 2);
+    ASSERT_EQ(server.RequestCount(), 1);
+    EXPECT_EQ(Field(server.Requests()[0].form, "access_type"), "install");
+    EXPECT_EQ(w.CountLines("[SUNDIAL] SUCCESSFUL: 200"), 1);
     EXPECT_EQ(Sundial::CustomUserID(), id);
+    // The next launch of the day posts nothing.
+    w.Launch();
+    EXPECT_EQ(server.RequestCount(), 1);
+}
+
+TEST(AccessReport, ASecondStartWaitsForTheFirstChainOnlyWhileItIsOut) {
+    struct Case {
+        const char* what;
+        bool secondAfterChainEnded;  // the hook runs once the first chain has given up
+        int requests;                // seen by a server that answers 500
+    };
+    for (Case c : {Case{"second start while the re-post is pending", false, 2},
+                   Case{"second start after the first chain failed", true, 4}}) {
+        SCOPED_TRACE(c.what);
+        LocalServer server;
+        server.SetStatus(500);
+        ReportWorld w(server.port());
+        Sundial::CustomUserID();
+        if (c.secondAfterChainEnded) w.Settle();
+        else ASSERT_TRUE(w.TickUntil([&] { return w.CountLines("[SUNDIAL] ERROR") > 0; }));
+        Sundial::AfterSceneLoad();
+        w.Settle();
+        EXPECT_EQ(server.RequestCount(), c.requests);
+        // A failed day is not a reported day, and a later start reports it again.
+        EXPECT_FALSE(w.prefs.HasKey("PREF_LAST_ACCESS_DATE"));
+        server.SetStatus(200);
+        w.Launch();
+        EXPECT_EQ(server.RequestCount(), c.requests + 1);
+        EXPECT_EQ(Field(server.Requests().back().form, "access_type"), "install");
+    }
 }
 
 TEST(AccessReport, Md5IsLowerCaseHexOfTheUtf8BytesZeroPadded) {

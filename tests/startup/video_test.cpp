@@ -3,6 +3,8 @@
 
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -55,6 +57,33 @@ TEST(VideoDecoder, DecodesEveryFrameOfAGeneratedClipAtItsSize) {
     ASSERT_TRUE(d.Rewind());
     ASSERT_TRUE(d.NextFrame(tex, at));
     EXPECT_NEAR(at, 0.0, 1e-6);
+}
+
+// The stage solver forks worker processes with the game's clip open; each process must read
+// the file at its own position, not at an offset it shares with the others.
+TEST(VideoDecoder, AForkedCopyReadsTheClipIndependently) {
+    engine::log::Capture cap;
+    engine::VideoDecoder d;
+    std::string error;
+    ASSERT_TRUE(d.Open(ClipPath("promo_2"), error)) << error;
+    engine::Texture tex;
+    double at = 0.0;
+    ASSERT_TRUE(d.NextFrame(tex, at));
+    auto rest = [&] {
+        int n = 0;
+        while (d.NextFrame(tex, at)) ++n;
+        return n;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(rest() == 47 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child did not read the whole clip";
+    // The child has read to the end; the parent still reads its own way.
+    EXPECT_EQ(rest(), 47);
+    for (const auto& line : cap.Lines()) EXPECT_EQ(line.text.find("video decoder"), std::string::npos) << line.text;
 }
 
 TEST(VideoDecoder, RefusesFilesThatAreNoVideo) {

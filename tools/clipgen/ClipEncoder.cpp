@@ -1,5 +1,8 @@
 #include "ClipEncoder.h"
 
+#include <filesystem>
+#include <system_error>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -28,15 +31,30 @@ struct ClipEncoder::Impl {
     int width = 0, height = 0;
     std::int64_t next = 0;
     bool headerWritten = false;
+    // The clip is written beside its final name and renamed over it when complete, so a game
+    // that has the previous clip open keeps reading a whole file, and a failed run leaves the
+    // previous clip (or none) rather than half a file.
+    std::string path, partPath;
+    bool finished = false;
 
     ~Impl() {
+        CloseFile();
+        if (!finished && !partPath.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(partPath, ec);
+        }
+    }
+
+    void CloseFile() {
         sws_freeContext(sws);
+        sws = nullptr;
         av_packet_free(&packet);
         av_frame_free(&frame);
         avcodec_free_context(&codec);
         if (format) {
             if (format->pb) avio_closep(&format->pb);
             avformat_free_context(format);
+            format = nullptr;
         }
     }
 
@@ -64,7 +82,9 @@ bool ClipEncoder::Open(const std::string& path, int width, int height, int fps, 
     Impl& m = *impl_;
     m.width = width;
     m.height = height;
-    int rc = avformat_alloc_output_context2(&m.format, nullptr, "mp4", path.c_str());
+    m.path = path;
+    m.partPath = path + ".part";
+    int rc = avformat_alloc_output_context2(&m.format, nullptr, "mp4", m.partPath.c_str());
     if (rc < 0 || !m.format) { error = "cannot make an MP4 file: " + AvError(rc); return false; }
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!codec) { error = "libavcodec has no MPEG-4 encoder"; return false; }
@@ -86,8 +106,8 @@ bool ClipEncoder::Open(const std::string& path, int width, int height, int fps, 
     if (rc < 0) { error = "cannot open the encoder: " + AvError(rc); return false; }
     avcodec_parameters_from_context(m.stream->codecpar, m.codec);
     m.stream->time_base = m.codec->time_base;
-    rc = avio_open(&m.format->pb, path.c_str(), AVIO_FLAG_WRITE);
-    if (rc < 0) { error = "cannot write " + path + ": " + AvError(rc); return false; }
+    rc = avio_open(&m.format->pb, m.partPath.c_str(), AVIO_FLAG_WRITE);
+    if (rc < 0) { error = "cannot write " + m.partPath + ": " + AvError(rc); return false; }
     rc = avformat_write_header(m.format, nullptr);
     if (rc < 0) { error = "cannot write the header: " + AvError(rc); return false; }
     m.headerWritten = true;
@@ -104,6 +124,7 @@ bool ClipEncoder::Open(const std::string& path, int width, int height, int fps, 
 }
 
 bool ClipEncoder::AddFrame(const std::vector<std::uint8_t>& rgba, std::string& error) {
+    if (!impl_ || !impl_->headerWritten || impl_->finished) { error = "the clip is not open"; return false; }
     Impl& m = *impl_;
     if (rgba.size() != std::size_t(m.width) * std::size_t(m.height) * 4) {
         error = "frame has the wrong size";
@@ -118,9 +139,17 @@ bool ClipEncoder::AddFrame(const std::vector<std::uint8_t>& rgba, std::string& e
 }
 
 bool ClipEncoder::Close(std::string& error) {
+    if (!impl_ || !impl_->headerWritten || impl_->finished) { error = "the clip is not open"; return false; }
     Impl& m = *impl_;
     if (!m.Drain(nullptr, error)) return false;
     int rc = av_write_trailer(m.format);
     if (rc < 0) { error = "cannot finish the file: " + AvError(rc); return false; }
+    rc = avio_closep(&m.format->pb);
+    if (rc < 0) { error = "cannot finish " + m.partPath + ": " + AvError(rc); return false; }
+    m.CloseFile();
+    std::error_code ec;
+    std::filesystem::rename(m.partPath, m.path, ec);
+    if (ec) { error = "cannot move " + m.partPath + " to " + m.path + ": " + ec.message(); return false; }
+    m.finished = true;
     return true;
 }

@@ -106,7 +106,10 @@ void Accessor::CreateFormAndPost() {
 
 void Accessor::PostAccess() {
     engine::World* world = engine::World::CurrentOrNull();
-    if (!world) return;
+    if (!world) {
+        s_chainInFlight = false;
+        return;
+    }
     engine::net::HttpRequest request;
     request.method = engine::net::HttpRequest::Method::Post;
     request.url = url;
@@ -114,6 +117,7 @@ void Accessor::PostAccess() {
     request.timeoutSeconds = m_timeoutSeconds;
     request.maxBodyBytes = 0;  // only the status counts; the answer's body is never read
     ++m_posts;
+    s_chainInFlight = true;
     // The chain keeps this accessor alive until it ends, even after a new start replaced it.
     std::shared_ptr<Accessor> self = shared_from_this();
     engine::net::NetSystem::Of(*world).http().Send(
@@ -126,12 +130,18 @@ void Accessor::onWebRequestComplete(const engine::net::HttpResponse& a_asyncOp) 
             ++retryCount;
             engine::log::Info("[SUNDIAL] ERROR: " + std::to_string(a_asyncOp.code));
             engine::World* world = engine::World::CurrentOrNull();
-            if (!world) return;
+            if (!world) {
+                s_chainInFlight = false;
+                return;
+            }
             std::shared_ptr<Accessor> self = shared_from_this();
             engine::net::NetSystem::Of(*world).CallAfter(kRetryDelaySeconds, [self] { self->PostAccess(); });
+            return;
         }
+        s_chainInFlight = false;
         return;
     }
+    s_chainInFlight = false;
     engine::log::Info("[SUNDIAL] SUCCESSFUL: " + std::to_string(a_asyncOp.code));
     GamePrefs::SetString(lastAccess, TodayText());
 }

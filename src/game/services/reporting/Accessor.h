@@ -40,6 +40,9 @@ public:
 
     // A missing endpoint host has been warned about in this run (Sundial::Reset forgets it).
     static inline bool s_warnedNoHost = false;
+    // A report chain (a post, or the wait for its re-post) is out. The package may start twice
+    // in a launch; a second start meanwhile does not post the day's record again.
+    static inline bool s_chainInFlight = false;
 
 private:
     double m_timeoutSeconds;

@@ -19,6 +19,7 @@ void Sundial::Reset() {
     referrer.reset();
     accessor.reset();
     Accessor::s_warnedNoHost = false;
+    Accessor::s_chainInFlight = false;
 }
 
 void Sundial::initialize() {
@@ -51,6 +52,9 @@ bool Sundial::IsReadyToAccess() {
 
 void Sundial::OnAccessReady() {
     if (accessor->DidAccessToday()) return;
+    // Started twice in one launch (the user id was read before the start-up hook): the first
+    // start's record is still out, and a second one would report the day twice.
+    if (Accessor::s_chainInFlight) return;
     accessor->CreateFormAndPost();
 }
 

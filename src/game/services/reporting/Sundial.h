@@ -15,7 +15,8 @@ class Sundial {
 public:
     // The custom user identifier (the ad SDK's user id); starts the package if it has not.
     static std::string CustomUserID();
-    // The start-up hook: starts the package (again, if CustomUserID already did).
+    // The start-up hook: starts the package (again, if CustomUserID already did; a report the
+    // first start still has out is not sent a second time).
     static void AfterSceneLoad();
     // Registers AfterSceneLoad to run once the application's first scene has loaded.
     static void RegisterStartupHook();
