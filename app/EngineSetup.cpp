@@ -18,6 +18,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/render/Assets.h"
 #include "engine/render/FramePacer.h"
 #include "engine/render/RegisterRenderTypes.h"
@@ -153,6 +154,11 @@ std::unique_ptr<Platform> CreatePlatform(engine::World& world, const Options& op
     if (options.headless) {
         // Headless runs answer every ad request at the next frame: deterministic, no clock.
         sdk::AdMediation::UseScripted(true);
+        // No browser pops up from a headless run: a store link is only written to the log.
+        engine::platform::UrlOpener::SetHandler([](const std::string& url, std::string&) {
+            engine::log::Info("link not opened (headless run): " + url);
+            return true;
+        });
         AddSystems(world, options, paths);
         return std::make_unique<HeadlessPlatform>();
     }
@@ -174,6 +180,7 @@ std::unique_ptr<Platform> CreatePlatform(engine::World& world, const Options& op
     ads.loadLatencySeconds = sdk::AdSettings::Current().desktopLoadLatency;
     ads.failureRate = sdk::AdSettings::Current().desktopFailureRate;
     sdk::AdMediation::UseDesktop(ads);
+    engine::platform::UrlOpener::SetHandler({});
     AddSystems(world, options, paths);
     engine::RenderSystem::Of(world).SetDebugLineSource([](std::vector<engine::DebugViewLine>& out) {
         for (const engine::DebugLine& l : engine::DebugDraw::Lines()) out.push_back({l.from, l.to, l.color});

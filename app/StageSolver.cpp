@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <unordered_set>
@@ -21,6 +22,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/video/VideoClipLibrary.h"
 #include "engine/scene/JsonFile.h"
 #include "engine/scene/SceneLoader.h"
 #include "flow/InGameManager.h"
@@ -130,6 +132,9 @@ std::unique_ptr<Sim> MakeSim(int slot, const Options& options, const Paths& path
     Options headless = options;
     headless.headless = true;
     sim->platform = CreatePlatform(*sim->world, headless, paths, error);
+    // The promotional clips play in real time and would be read through one file offset shared by
+    // every forked try: the solver goes without them (they never touch play).
+    engine::VideoClipLibrary::Get().SetDirectory((std::filesystem::path(paths.assets) / "no-videos").string());
     if (!sim->platform || !sim->world->LoadSceneNow(kGameScene, &error)) {
         if (error.empty()) error = "the game scene did not load";
         return nullptr;

@@ -15,6 +15,7 @@
 #include "engine/platform/Log.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/video/VideoPlayer.h"
 #include "flow/InGameManager.h"
 #include "level/GolemCPIManager.h"
 #include "level/GolemManager.h"
@@ -71,6 +72,12 @@ void BM_StageFrame(benchmark::State& state) {
     std::vector<GolemCPIManager*> runs;
     world.scene().FindObjectsOfType(runs);
     for (GolemCPIManager* r : runs) r->OnTriggerEnter(*player->GetComponent<engine::BoxCollider>());
+    // Second argument 1: the cross-promotion video is switched off, to see the stage alone.
+    if (state.range(1) != 0) {
+        std::vector<engine::VideoPlayer*> videos;
+        world.scene().FindObjectsOfType(videos);
+        for (engine::VideoPlayer* v : videos) v->SetEnabled(false);
+    }
     for (int i = 0; i < 240; ++i) world.Tick(kFrame);  // alerts, start waits and first pushes are over
 
     std::vector<double> micros;
@@ -92,7 +99,10 @@ void BM_StageFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0.0;
     state.counters["still_start"] = InGameManager::CurState() == eGameState::Start ? 1 : 0;
 }
-// Slot 4: the enemy demo stage; slot 3: the cannon stage (no agents, no moving bodies).
-BENCHMARK(BM_StageFrame)->Arg(4)->Arg(3)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+// Slot 4: the enemy demo stage; slot 3: the cannon stage (no agents, no moving bodies); each with
+// the game scene's cross-promotion video playing (0) and switched off (1).
+BENCHMARK(BM_StageFrame)
+    ->Args({4, 0})->Args({3, 0})->Args({4, 1})->Args({3, 1})
+    ->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

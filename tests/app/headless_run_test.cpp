@@ -289,3 +289,11 @@ TEST(HeadlessRunTest, ABadAdAccountIsOneWarningNamingTheKeyAndKeepsAdsOff) {
         }
     }
 }
+
+TEST(HeadlessRunTest, TappingThePromotionButtonHeadlessOnlyLogsTheStoreLink) {
+    const fs::path work = FreshDir("promotion-tap");
+    RunResult r = RunIn(work / "data", "--stage 2 --frames 60 --input \"" + std::string(TEST_DATA_DIR) +
+                                           "/tap_promotion.json\"");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(Count(r.output, "link not opened (headless run): https://apps.apple.com/app/id150000000"), 1) << r.output;
+}

@@ -45,6 +45,12 @@ TEST(OptionsTest, RejectsBadArgumentsWithALineNamingThem) {
         {{"--services"}, "--services needs a value"},
         {{"--headless"}, "--headless needs --frames"},
         {{"--headless", "--input", "in.json"}, "--headless needs --frames"},
+        {{"--solve", "0"}, "--solve expects a stage slot"},
+        {{"--solve", "3", "--budget", "0"}, "--budget expects seconds above 0"},
+        {{"--solve", "3", "--threads", "0"}, "--threads expects"},
+        {{"--solve", "3", "--depth", "21"}, "--depth expects"},
+        {{"--check"}, "need --solve N"},
+        {{"--write-plan", "p.json"}, "need --solve N"},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -57,6 +63,13 @@ TEST(OptionsTest, HeadlessChecksAndReplaysEndByThemselves) {
     std::string err;
     EXPECT_TRUE(ParseOptions({"--headless", "--validate"}, err)) << err;
     EXPECT_TRUE(ParseOptions({"--headless", "--play-solutions"}, err)) << err;
+    auto solve = ParseOptions({"--headless", "--solve", "4", "--check", "--budget", "2.5", "--threads", "2"}, err);
+    ASSERT_TRUE(solve) << err;
+    EXPECT_EQ(solve->solve, 4);
+    EXPECT_TRUE(solve->solveCheck);
+    EXPECT_DOUBLE_EQ(solve->solveBudget, 2.5);
+    EXPECT_EQ(solve->solveThreads, 2);
+    EXPECT_EQ(solve->minWindow, 18);
     EXPECT_TRUE(ParseOptions({"--headless", "--frames", "0"}, err)) << err;
     auto o = ParseOptions({"--dt", "0.0001"}, err);
     ASSERT_TRUE(o) << err;

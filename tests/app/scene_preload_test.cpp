@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path PictureDir() {
-    const fs::path dir = fs::path(TEST_WORK_DIR) / "preload-pictures";
+// One folder per test: tests run in parallel as separate processes.
+fs::path PictureDir(const std::string& name) {
+    const fs::path dir = fs::path(TEST_WORK_DIR) / name / "pictures";
     fs::remove_all(dir);
     fs::create_directories(dir);
     const unsigned char px[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
@@ -49,7 +50,7 @@ void InstallInner(engine::World& w, const std::shared_ptr<Seen>& seen) {
 }
 
 TEST(ScenePreload, TheGameSceneFindsItsPicturesDecodedWhenItIsBuilt) {
-    const fs::path dir = PictureDir();
+    const fs::path dir = PictureDir("preload-game");
     engine::World w;
     auto seen = std::make_shared<Seen>();
     InstallInner(w, seen);
@@ -65,7 +66,7 @@ TEST(ScenePreload, TheGameSceneFindsItsPicturesDecodedWhenItIsBuilt) {
 }
 
 TEST(ScenePreload, OtherScenesPrepareAsBefore) {
-    const fs::path dir = PictureDir();
+    const fs::path dir = PictureDir("preload-other");
     engine::World w;
     auto seen = std::make_shared<Seen>();
     InstallInner(w, seen);

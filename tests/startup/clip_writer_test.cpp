@@ -85,4 +85,27 @@ TEST_F(ClipWriter, AFailedOrAbandonedClipLeavesThePreviousOne) {
     EXPECT_FALSE(never.AddFrame({}, error));
 }
 
+TEST_F(ClipWriter, AClipCutShortAfterItOpenedStillPlaysWhole) {
+    // The decoder holds the whole clip once it has opened it: a rewrite or a cut on disk while
+    // it plays (a rebuild, a forked process) cannot tear what it shows.
+    int width = 0;
+    int whole = 0;
+    {
+        engine::VideoDecoder intact;
+        std::string error;
+        ASSERT_TRUE(intact.Open(clip_, error)) << error;
+        whole = CountFrames(intact, width);
+    }
+    ASSERT_GT(whole, 0);
+    engine::log::Capture cap;
+    engine::VideoDecoder d;
+    std::string error;
+    ASSERT_TRUE(d.Open(clip_, error)) << error;
+    fs::resize_file(clip_, 30000);
+    EXPECT_EQ(CountFrames(d, width), whole);
+    ASSERT_TRUE(d.Rewind());
+    EXPECT_EQ(CountFrames(d, width), whole);
+    EXPECT_FALSE(cap.Contains("partial file") || cap.Contains("corrupt"));
+}
+
 }  // namespace

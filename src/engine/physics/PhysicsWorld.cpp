@@ -938,7 +938,9 @@ struct RayHitRecord {
 struct RayCollector : btCollisionWorld::RayResultCallback {
     QueryFilter filter;
     bool all = false;
-    std::vector<RayHitRecord> hits;
+    std::vector<RayHitRecord> hits;  // every hit (all)
+    RayHitRecord best;               // the closest hit so far (not all): no allocation per ray
+    bool hasBest = false;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.AcceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
@@ -954,7 +956,8 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         }
         m_collisionObject = r.m_collisionObject;
         m_closestHitFraction = r.m_hitFraction;
-        hits.assign(1, {ce, r.m_hitFraction, n});
+        best = {ce, r.m_hitFraction, n};
+        hasBest = true;
         return r.m_hitFraction;
     }
 };
@@ -979,9 +982,9 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
     cb.filter.triggers = triggers == QueryTriggerInteraction::Collide;
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
     impl_->world.rayTest(from, to, cb);
-    if (cb.hits.empty()) return false;
+    if (!cb.hasBest) return false;
     if (hit) {
-        const RayHitRecord& r = cb.hits.front();
+        const RayHitRecord& r = cb.best;
         float d = r.fraction * maxDistance;
         *hit = MakeHit(*r.collider, origin + dir * d, ToVec(r.normal), d);
     }
