@@ -18,6 +18,7 @@
 #include "StageSolutions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
@@ -137,6 +138,12 @@ std::unique_ptr<Sim> MakeSim(int slot, const Options& options, const Paths& path
     engine::VideoClipLibrary::Get().SetDirectory((std::filesystem::path(paths.assets) / "no-videos").string());
     if (!sim->platform || !sim->world->LoadSceneNow(kGameScene, &error)) {
         if (error.empty()) error = "the game scene did not load";
+        return nullptr;
+    }
+    // Past the authored stages the game draws a random one: the solver only takes real slots.
+    if (auto* game = sim->world->scene().FindObjectOfType<InGameManager>(true); !game || slot > int(game->m_stageObj.size())) {
+        error = "slot " + std::to_string(slot) + " is not a stage of the game scene (it has " +
+                std::to_string(game ? game->m_stageObj.size() : 0) + ")";
         return nullptr;
     }
     // Bring the stage to its first input; a tutorial popup that holds the start gets its OK.
