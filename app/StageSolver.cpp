@@ -135,7 +135,7 @@ std::unique_ptr<Sim> MakeSim(int slot, const Options& options, const Paths& path
     sim->platform = CreatePlatform(*sim->world, headless, paths, error);
     // The promotional clips play in real time and would be read through one file offset shared by
     // every forked try: the solver goes without them (they never touch play).
-    engine::VideoClipLibrary::Get().SetDirectory((std::filesystem::path(paths.assets) / "no-videos").string());
+    engine::VideoClipLibrary::Get().SetClipsEnabled(false);
     if (!sim->platform || !sim->world->LoadSceneNow(kGameScene, &error)) {
         if (error.empty()) error = "the game scene did not load";
         return nullptr;
