@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/platform/Paths.h"
 #include "engine/scene/JsonFile.h"
 #include "engine/video/VideoClipLibrary.h"
 
@@ -91,7 +92,7 @@ bool CPVideoList::FromJson(const engine::Json& j, const std::string& file, CPVid
 CPVideoList* CPVideoList::LoadResource(const std::string& name, std::string& error) {
     auto it = Loaded().find(name);
     if (it != Loaded().end()) return it->second.get();
-    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) {
+    if (!engine::platform::IsPlainName(name)) {
         error = "\"" + name + "\" is not a resource name";
         return nullptr;
     }

@@ -138,6 +138,17 @@ void wallPanel(Canvas& c, Vec2 base, float halfW, float h, Rgba face, Rgba gemCo
         }
 }
 
+// A cage over the floor at `base`: a top rail and `gaps` + 1 bars, `half` wide either side, `h` tall.
+void cageBars(Canvas& c, Vec2 base, float half, float h, int gaps) {
+    Shape bars = Shape::capsule({base.x - half - 6.f, base.y + h}, {base.x + half + 6.f, base.y + h}, 6.f);
+    for (int i = 0; i <= gaps; ++i) {
+        const float x = base.x - half + static_cast<float>(i) * half * 2.f / static_cast<float>(gaps);
+        bars = bars | Shape::capsule({x, base.y - 6.f}, {x, base.y + h}, 4.f);
+    }
+    c.fill(bars.grown(3.f), ink);
+    c.fill(bars, Paint::linear({0.f, base.y + h}, {0.f, base.y}, kBars.lighter(0.35f), kBars));
+}
+
 void howToPlay(Canvas& c) {
     floorStrip(c, 40.f, 472.f);
     const Vec2 start{110.f, 74.f}, now{300.f, 74.f};
@@ -194,14 +205,7 @@ void cage(Canvas& c) {
     // The character caught in a cage, and its rewind carrying it out through the bars.
     const Vec2 in{150.f, 72.f}, out{380.f, 72.f};
     character(c, in, 74.f);
-    const float half = 56.f, h = 116.f;
-    Shape bars = Shape::capsule({in.x - half - 6.f, in.y + h}, {in.x + half + 6.f, in.y + h}, 6.f);
-    for (int i = 0; i <= 5; ++i) {
-        const float x = in.x - half + static_cast<float>(i) * half * 2.f / 5.f;
-        bars = bars | Shape::capsule({x, in.y - 6.f}, {x, in.y + h}, 4.f);
-    }
-    c.fill(bars.grown(3.f), ink);
-    c.fill(bars, Paint::linear({0.f, in.y + h}, {0.f, in.y}, kBars.lighter(0.35f), kBars));
+    cageBars(c, in, 56.f, 116.f, 5);
     character(c, out, 74.f, true, 0.85f);
     rewindArc(c, in + Vec2{30.f, 92.f}, out + Vec2{-8.f, 98.f}, 46.f);
     caption(c, "REWIND OUT OF A CAGE");
@@ -285,14 +289,7 @@ void cageTrap(Canvas& c) {
         c.fill(Shape::circle(e, 6.f), kDanger);
         c.fill(Shape::capsule(e + Vec2{-side * 10.f, 12.f}, e + Vec2{side * 6.f, 6.f}, 2.5f), ink);
     }
-    const float half = 66.f, h = 150.f;
-    Shape bars = Shape::capsule({g.x - half - 6.f, g.y + h}, {g.x + half + 6.f, g.y + h}, 6.f);
-    for (int i = 0; i <= 6; ++i) {
-        const float x = g.x - half + static_cast<float>(i) * half * 2.f / 6.f;
-        bars = bars | Shape::capsule({x, g.y - 6.f}, {x, g.y + h}, 4.f);
-    }
-    c.fill(bars.grown(3.f), ink);
-    c.fill(bars, Paint::linear({0.f, g.y + h}, {0.f, g.y}, kBars.lighter(0.35f), kBars));
+    cageBars(c, g, 66.f, 150.f, 6);
     character(c, {370.f, 72.f}, 72.f);
     // The path the golem took after the character.
     dashes(c, {352.f, 150.f}, {250.f, 150.f}, 3.f, 16.f, goldLight);
