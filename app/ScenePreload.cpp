@@ -1,6 +1,8 @@
 #include "ScenePreload.h"
 
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -65,6 +67,34 @@ void InstallScenePreload(engine::World& world, const std::string& sceneName, con
             p->textures.clear();
         }
         return inner.build && inner.build(w, name, p ? p->scene : nullptr, error);
+    };
+    world.SetSceneSource(std::move(outer));
+}
+
+void PrefetchScene(engine::World& world, const std::string& sceneName) {
+    engine::World::SceneSource inner = world.sceneSource();
+    if (!inner.prepare) return;
+    struct Prefetch {
+        std::mutex mutex;
+        std::future<std::pair<std::shared_ptr<void>, std::string>> future;
+    };
+    auto fetch = std::make_shared<Prefetch>();
+    fetch->future = std::async(std::launch::async, [prepare = inner.prepare, sceneName] {
+        std::string error;
+        std::shared_ptr<void> data = prepare(sceneName, error);
+        return std::make_pair(std::move(data), std::move(error));
+    });
+    engine::World::SceneSource outer = inner;
+    outer.prepare = [inner, fetch, sceneName](const std::string& name, std::string& error) -> std::shared_ptr<void> {
+        if (name == sceneName) {
+            std::unique_lock lock(fetch->mutex);
+            if (fetch->future.valid()) {
+                auto [data, why] = fetch->future.get();
+                error = std::move(why);
+                return data;
+            }
+        }
+        return inner.prepare(name, error);
     };
     world.SetSceneSource(std::move(outer));
 }

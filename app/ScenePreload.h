@@ -13,4 +13,9 @@ namespace app {
 // whose preparation also decodes every picture listed in `<textureDir>/manifest.json`.
 void InstallScenePreload(engine::World& world, const std::string& sceneName, const std::string& textureDir);
 
+// Starts preparing `sceneName` (reading, parsing, picture decoding) on a worker thread now, so
+// it runs while the window and GL open; the next load of that scene takes the result (install
+// every other source first). A later load of the same scene prepares afresh.
+void PrefetchScene(engine::World& world, const std::string& sceneName);
+
 }  // namespace app

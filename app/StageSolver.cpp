@@ -135,7 +135,7 @@ std::unique_ptr<Sim> MakeSim(int slot, const Options& options, const Paths& path
     sim->platform = CreatePlatform(*sim->world, headless, paths, error);
     // The promotional clips play in real time and would be read through one file offset shared by
     // every forked try: the solver goes without them (they never touch play).
-    engine::VideoClipLibrary::Get().SetDirectory((std::filesystem::path(paths.assets) / "no-videos").string());
+    engine::VideoClipLibrary::Get().SetClipsEnabled(false);
     if (!sim->platform || !sim->world->LoadSceneNow(kGameScene, &error)) {
         if (error.empty()) error = "the game scene did not load";
         return nullptr;
@@ -815,8 +815,23 @@ int RunSolver(const Options& options, const Paths& paths) {
             std::printf("  FAIL: the shipped plan (%s) does not clear the stage\n", PlanText(plan).c_str());
             ++failures;
         } else if (!SameRoute(play.script["events"], file["events"])) {
-            std::printf("  FAIL: the shipped events are not the events of the shipped plan (rewrite it with --write-plan)\n");
+            const Json& mine = play.script["events"];
+            const Json& shipped = file["events"];
+            std::size_t i = 0;
+            while (i < mine.size() && i < shipped.size() && mine[i] == shipped[i]) ++i;
+            std::printf("  FAIL: the shipped events are not the events of the shipped plan (rewrite them with --check --write-plan FILE):"
+                        " event %zu is %s, the plan gives %s\n", i, i < shipped.size() ? shipped[i].dump().c_str() : "missing",
+                        i < mine.size() ? mine[i].dump().c_str() : "nothing");
             ++failures;
+        }
+        if (play.cleared && !options.solvePlanOut.empty()) {
+            // --check --write-plan FILE: the shipped plan as it is, with the events it makes now.
+            std::ofstream f(options.solvePlanOut);
+            f << "{\n  \"plan\": " << PlanToJson(plan).dump() << ",\n  \"events\": [\n";
+            const Json& ev = play.script["events"];
+            for (std::size_t i = 0; i < ev.size(); ++i) f << "    " << ev[i].dump() << (i + 1 < ev.size() ? ",\n" : "\n");
+            f << "  ]\n}\n";
+            std::printf("  wrote the plan's events to %s\n", options.solvePlanOut.c_str());
         }
         if (play.rewinds == 0) {
             std::printf("  FAIL: the shipped plan uses no rewind\n");

@@ -122,6 +122,9 @@ int main(int argc, char** argv) {
     }
     engine::SceneLoader::InstallSceneSource(world, sceneDir);
     app::InstallScenePreload(world, app::kGameScene, paths.textures);
+    // A window takes tens of milliseconds to open: the first scene's files are read and its
+    // pictures decoded meanwhile.
+    if (!opt.headless) app::PrefetchScene(world, sceneName);
 
     std::unique_ptr<app::Platform> platform = app::CreatePlatform(world, opt, paths, error);
     if (!platform && !opt.headless && opt.scene.empty()) {

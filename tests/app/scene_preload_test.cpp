@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <stb_image_write.h>
 
@@ -74,6 +76,41 @@ TEST(ScenePreload, OtherScenesPrepareAsBefore) {
     ASSERT_TRUE(w.LoadSceneNow("StartScene"));
     EXPECT_TRUE(seen->gotInnerData);
     EXPECT_FALSE(seen->hadPicture);
+}
+
+// The scene prepared while the window opens is the one the first load builds; later loads and
+// other scenes prepare afresh, and a failed preparation fails that load with its reason.
+TEST(ScenePreload, APrefetchedSceneIsTakenOnceThenPreparedAfresh) {
+    engine::World w;
+    auto prepares = std::make_shared<std::atomic<int>>(0);
+    auto builtWith = std::make_shared<std::vector<int>>();
+    engine::World::SceneSource inner;
+    inner.prepare = [prepares](const std::string& name, std::string& error) -> std::shared_ptr<void> {
+        const int n = ++*prepares;
+        if (name == "Broken") {
+            error = "no such scene";
+            return nullptr;
+        }
+        return std::make_shared<int>(n);
+    };
+    inner.build = [builtWith](engine::World&, const std::string&, const std::shared_ptr<void>& data, std::string&) {
+        builtWith->push_back(data ? *std::static_pointer_cast<int>(data) : -1);
+        return true;
+    };
+    w.SetSceneSource(inner);
+    app::PrefetchScene(w, "Game");
+    ASSERT_TRUE(w.LoadSceneNow("Game"));
+    ASSERT_TRUE(w.LoadSceneNow("Game"));
+    ASSERT_TRUE(w.LoadSceneNow("Other"));
+    EXPECT_EQ(*builtWith, (std::vector<int>{1, 2, 3}));  // the first build used the prefetched preparation
+    EXPECT_EQ(prepares->load(), 3);
+
+    engine::World broken;
+    broken.SetSceneSource(inner);
+    app::PrefetchScene(broken, "Broken");
+    std::string error;
+    EXPECT_FALSE(broken.LoadSceneNow("Broken", &error));
+    EXPECT_EQ(error, "no such scene");
 }
 
 }  // namespace

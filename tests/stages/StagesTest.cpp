@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -343,6 +344,42 @@ TEST(StageSolutions, EveryStageIsClearedByItsScriptAndNeedsTheRewind) {
         ASSERT_NE(plain.dump(), script.dump()) << "the solution uses no rewind";
         EXPECT_EQ(PlayScript(n, plain, "plain"), n) << "the stage was cleared without rewinding";
     }
+}
+
+
+// The stage proof can fail: stage 3 with its goal door sunk out of the way and the portal a short
+// walk up from the start is cleared by one plain walk, and the solver's check must say so.
+TEST(StageProof, AStageThatCanBeWalkedIsCaught) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(STAGE_WORK_DIR) / "bypass";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path assets = dir / "assets";
+    fs::copy(kAssets, assets, fs::copy_options::recursive);
+    const fs::path stage = assets / "stages" / "stage03.json";
+    std::string text;
+    {
+        std::ifstream in(stage);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string door = R"("name": "GoalDoor", "position": [0, 1, 8])";
+    const std::size_t at = text.find(door);
+    ASSERT_NE(at, std::string::npos) << "stage 3 no longer has its goal door where this test expects it";
+    text.replace(at, door.size(), R"("name": "GoalDoor", "position": [0, -40, 8])");
+    const std::string goal = R"("name": "Goal", "position": [0, 0, 20])";
+    const std::size_t g = text.find(goal);
+    ASSERT_NE(g, std::string::npos) << "stage 3 no longer has its portal where this test expects it";
+    text.replace(g, goal.size(), R"("name": "Goal", "position": [-3, 0, 4])");
+    std::ofstream(stage) << text;
+
+    const fs::path out = dir / "out.txt";
+    const std::string cmd = "STEPBACK_ASSETS=\"" + assets.string() + "\" SDL_AUDIODRIVER=dummy \"" + STEPBACK_BIN +
+                            "\" --solve 3 --check --budget 6 --threads 2 > \"" + out.string() + "\" 2>&1";
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(out);
+    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(status, 0) << report;
+    EXPECT_NE(report.find("FAIL: cleared without a rewind"), std::string::npos) << report;
 }
 
 }  // namespace

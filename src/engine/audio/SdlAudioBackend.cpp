@@ -14,6 +14,7 @@ namespace engine {
 
 namespace {
 bool g_deviceInUse = false;
+bool g_subsystemKept = false;
 constexpr int kInitialChannels = 32;
 constexpr int kMaxChannels = 256;
 int PitchKey(float pitch) { return int(std::lround(std::clamp(pitch, 0.05f, 8.f) * 100.f)); }
@@ -29,9 +30,9 @@ SdlAudioBackend::SdlAudioBackend(const Config& config) {
         error_ = std::string("SDL audio did not start: ") + SDL_GetError();
         return;
     }
+    subsystemUp_ = true;
     if (Mix_OpenAudio(config.frequency, AUDIO_S16SYS, config.channels, config.bufferFrames) != 0) {
         error_ = std::string("audio device did not open: ") + Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     int freq = 0, chans = 0;
@@ -46,7 +47,14 @@ SdlAudioBackend::SdlAudioBackend(const Config& config) {
 }
 
 SdlAudioBackend::~SdlAudioBackend() {
-    if (!open_) return;
+    if (!open_) {
+        // After a failed open the subsystem stays started, once per process: stopping it joins
+        // SDL's ALSA hot-plug thread, which sleeps in 100 ms steps, and that wait would land on
+        // the first frame of every start on a machine without a sound card.
+        if (subsystemUp_ && !g_subsystemKept) g_subsystemKept = true;
+        else if (subsystemUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
     Mix_HaltChannel(-1);
     for (auto& [key, chunk] : chunks_) Mix_FreeChunk(chunk);
     chunks_.clear();

@@ -46,6 +46,7 @@ private:
     int FreeChannel();
 
     bool open_ = false;
+    bool subsystemUp_ = false;  // audio subsystem started, device or not
     std::string error_;
     int frequency_ = 0;
     int channels_ = 0;

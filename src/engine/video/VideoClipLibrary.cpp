@@ -41,6 +41,7 @@ void FieldCodec<VideoClip*>::Load(const Json& j, VideoClip*& v, LoadContext& ctx
         v = static_cast<VideoClip*>(asset);
         return;
     }
+    if (!VideoClipLibrary::Get().clipsEnabled()) return;
     std::string error;
     v = VideoClipLibrary::Get().Find(name, error);
     if (!v) throw LoadError(error);

@@ -76,7 +76,7 @@ bool CPVideoList::FromJson(const engine::Json& j, const std::string& file, CPVid
             return false;
         std::string clip;
         if (!TextField(e, "videoClip", clip, error, where)) return false;
-        if (!clip.empty()) {
+        if (!clip.empty() && engine::VideoClipLibrary::Get().clipsEnabled()) {
             std::string clipError;
             v.videoClip = engine::VideoClipLibrary::Get().Find(clip, clipError);
             if (!v.videoClip) {
