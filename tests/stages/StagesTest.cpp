@@ -366,7 +366,7 @@ TEST(StageProof, AStageThatCanBeWalkedIsCaught) {
     const std::size_t at = text.find(door);
     ASSERT_NE(at, std::string::npos) << "stage 3 no longer has its goal door where this test expects it";
     text.replace(at, door.size(), R"("name": "GoalDoor", "position": [0, -40, 8])");
-    const std::string goal = R"("name": "Goal", "position": [0, 0, 20])";
+    const std::string goal = R"("name": "Goal", "position": [0, 0, 15])";
     const std::size_t g = text.find(goal);
     ASSERT_NE(g, std::string::npos) << "stage 3 no longer has its portal where this test expects it";
     text.replace(g, goal.size(), R"("name": "Goal", "position": [-3, 0, 4])");
