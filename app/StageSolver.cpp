@@ -48,6 +48,8 @@ constexpr int kSettleLimit = 900;
 // The tutorial popup's OK button, tapped when a stage waits on one before play.
 constexpr double kOkX = 0.5, kOkY = 0.745;
 constexpr int kPopupWaitFrames = 240;
+// The OK of the new-chapter board.
+constexpr double kChapterOkX = 0.5, kChapterOkY = 0.65;
 
 // Hold times tried, in frames from the push to the release. The rewind arms one second
 // (60 frames) into a walk: the first group lets go before it, the second after.
@@ -135,7 +137,7 @@ std::unique_ptr<Sim> MakeSim(int slot, const Options& options, const Paths& path
     sim->platform = CreatePlatform(*sim->world, headless, paths, error);
     // The promotional clips play in real time and would be read through one file offset shared by
     // every forked try: the solver goes without them (they never touch play).
-    engine::VideoClipLibrary::Get().SetDirectory((std::filesystem::path(paths.assets) / "no-videos").string());
+    engine::VideoClipLibrary::Get().SetClipsEnabled(false);
     if (!sim->platform || !sim->world->LoadSceneNow(kGameScene, &error)) {
         if (error.empty()) error = "the game scene did not load";
         return nullptr;
@@ -148,8 +150,20 @@ std::unique_ptr<Sim> MakeSim(int slot, const Options& options, const Paths& path
     }
     // Bring the stage to its first input; a tutorial popup that holds the start gets its OK.
     bool tapped = false;
+    std::uint64_t chapterTapFrame = 0;
     for (int f = 0; f < 1200; ++f) {
-        if (Sim::AcceptsInput()) return sim;
+        // A chapter's first stage opens under the new-chapter board: a player closes it with its OK.
+        InGameManager* game = InGameManager::uniqueInstance;
+        if (Sim::AcceptsInput() && game && game->m_newChapterObj && game->m_newChapterObj->activeInHierarchy() &&
+            sim->frame() >= chapterTapFrame) {
+            sim->Queue("down", kChapterOkX, kChapterOkY);
+            sim->Tick();
+            sim->Tick();
+            sim->Queue("up", kChapterOkX, kChapterOkY, false);
+            chapterTapFrame = sim->frame() + 30;
+        }
+        if (Sim::AcceptsInput() && !(game && game->m_newChapterObj && game->m_newChapterObj->activeInHierarchy()))
+            return sim;
         if (!tapped && sim->frame() >= std::uint64_t(kPopupWaitFrames) + 10 && Sim::State() == eGameState::Ready) {
             sim->Queue("down", kOkX, kOkY);
             sim->Tick();

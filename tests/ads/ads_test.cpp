@@ -68,6 +68,37 @@ TEST_F(AdsAlone, StartsTheSdkAndOnItsAnswerLoadsTheInterstitialAndShowsTheBanner
     EXPECT_TRUE(sdk::AdMediation::isBannerShown());
 }
 
+TEST_F(AdsAlone, ItsEventHandlersAreAddedOnceAndLeaveWithIt) {
+    using sdk::AdMediation;
+    Ads().CompleteInitialize();
+    ads->InitializeInterstitialAds();  // asked again: still one set
+    ads->InitializeRewardedAds();
+    ads->InitializeRewardedAds();
+    const int counts[] = {AdMediation::OnSdkInitializedEvent.listenerCount(),
+                          AdMediation::OnInterstitialLoadedEvent.listenerCount(),
+                          AdMediation::OnInterstitialHiddenEvent.listenerCount(),
+                          AdMediation::OnRewardedAdLoadedEvent.listenerCount(),
+                          AdMediation::OnRewardedAdReceivedRewardEvent.listenerCount()};
+    for (int n : counts) EXPECT_EQ(n, 1);
+    world.scene().DestroyImmediate(ads->gameObject());
+    EXPECT_EQ(AdsManager::instance, nullptr);
+    const int after[] = {AdMediation::OnSdkInitializedEvent.listenerCount(),
+                         AdMediation::OnInterstitialLoadedEvent.listenerCount(),
+                         AdMediation::OnInterstitialLoadFailedEvent.listenerCount(),
+                         AdMediation::OnInterstitialAdFailedToDisplayEvent.listenerCount(),
+                         AdMediation::OnInterstitialHiddenEvent.listenerCount(),
+                         AdMediation::OnRewardedAdLoadedEvent.listenerCount(),
+                         AdMediation::OnRewardedAdLoadFailedEvent.listenerCount(),
+                         AdMediation::OnRewardedAdFailedToDisplayEvent.listenerCount(),
+                         AdMediation::OnRewardedAdDisplayedEvent.listenerCount(),
+                         AdMediation::OnRewardedAdClickedEvent.listenerCount(),
+                         AdMediation::OnRewardedAdHiddenEvent.listenerCount(),
+                         AdMediation::OnRewardedAdReceivedRewardEvent.listenerCount()};
+    for (int n : after) EXPECT_EQ(n, 0);
+    // An event after the manager is gone reaches nothing.
+    Ads().CompleteLoad(Format::Interstitial, kIS);
+}
+
 TEST_F(AdsAlone, RetryWaitsDoubleWithEveryFailureAndNeverOverflow) {
     const std::pair<int, float> cases[] = {{1, 2.f}, {2, 4.f}, {4, 16.f}, {5, 32.f}, {10, 1024.f}, {127, std::ldexp(1.f, 127)}};
     for (const auto& [failures, wait] : cases) EXPECT_EQ(AdsManager::RetryDelay(failures), wait) << failures;

@@ -71,6 +71,18 @@ TEST(PathsTest, JoinPathPutsOneSeparatorBetween) {
     for (const auto& c : cases) EXPECT_EQ(JoinPath(c.a, c.b), c.expected) << c.a << " + " << c.b;
 }
 
+TEST(PathsTest, PlainNamesCannotLeaveTheirFolder) {
+    const struct {
+        const char* name;
+        bool plain;
+    } cases[] = {
+        {"promo_0", true},       {"VideoList", true},   {"a.b", true},         {"", false},
+        {"..", false},           {"../promo", false},   {"sub/promo", false},  {"/etc/passwd", false},
+        {"sub\\promo", false}, {"promo..", false},    {"a...b", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPlainName(c.name), c.plain) << '"' << c.name << '"';
+}
+
 TEST(PathsTest, EnsureDirectoryCreatesParentsAndRejectsFiles) {
     const fs::path root = fs::temp_directory_path() / ("stepback-paths-" + std::to_string(getpid()));
     fs::remove_all(root);

@@ -42,7 +42,10 @@ protected:
         });
         w.random.Seed(99);
     }
-    void TearDown() override { engine::platform::UrlOpener::SetHandler({}); }
+    void TearDown() override {
+        engine::platform::UrlOpener::SetHandler({});
+        engine::VideoClipLibrary::Get().SetClipsEnabled(true);
+    }
 
     static CPVideoList ListOf(const char* json) {
         CPVideoList list;
@@ -165,6 +168,35 @@ TEST_F(Promotion, BrokenListsAreRefusedWithTheReason) {
     EXPECT_EQ(CPVideoList::LoadResource("../scenes/StartScene", error), nullptr);
     EXPECT_EQ(CPVideoList::LoadResource("NoSuchList", error), nullptr);
     EXPECT_NE(error.find("NoSuchList.json"), std::string::npos);
+}
+
+TEST_F(Promotion, WithClipsOffAListLoadsWithoutClipsAndStillLinks) {
+    // Runs that go without clips (the stage solver) look for none on disk: a folder without
+    // them is no error, and the tile keeps its still picture and its link.
+    engine::VideoClipLibrary::Get().SetDirectory("/nonexistent/clip/folder");
+    engine::VideoClipLibrary::Get().SetClipsEnabled(false);
+    CPVideoList list = ListOf(R"({"type": "Orvane.CPVideoList", "list": [
+        {"name": "a", "iosUrl": "https://apps.example/a", "videoClip": "promo_0"},
+        {"name": "b", "iosUrl": "https://apps.example/b", "videoClip": "not_shipped"}]})");
+    ASSERT_EQ(list.list.size(), 2u);
+    for (const auto& v : list.list) EXPECT_EQ(v.videoClip, nullptr) << v.name;
+    CPButton* cp = MakeButton(&list);
+    EXPECT_FALSE(cp->hidden());
+    for (engine::RawImage* img : images) EXPECT_TRUE(img->enabled());
+    EXPECT_EQ(vp->clip(), nullptr);
+    button->Press();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], cp->_videoList->getUrl(cp->_mediaIndex, false));
+
+    // With clips on again, the same folder is the error it is.
+    engine::VideoClipLibrary::Get().SetClipsEnabled(true);
+    engine::Json j;
+    std::string error;
+    ASSERT_TRUE(engine::JsonFile::Parse(R"({"type": "Orvane.CPVideoList", "list": [{"videoClip": "promo_0"}]})",
+                                        "list.json", j, error));
+    CPVideoList out;
+    EXPECT_FALSE(CPVideoList::FromJson(j, "list.json", out, error));
+    EXPECT_NE(error.find("/nonexistent/clip/folder"), std::string::npos) << error;
 }
 
 TEST_F(Promotion, TheOpenerTakesOnlyPlainWebLinks) {

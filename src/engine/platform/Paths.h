@@ -1,6 +1,7 @@
 #pragma once
 // Where the game keeps its files (preferences, log) and small path helpers.
 #include <string>
+#include <string_view>
 
 namespace engine::platform {
 
@@ -17,5 +18,8 @@ bool EnsureDirectory(const std::string& dir);
 // a + "/" + b with exactly one separator between them; an empty side gives the other,
 // an absolute b is returned as is.
 std::string JoinPath(const std::string& a, const std::string& b);
+
+// A name that stays inside the folder it is looked up in: not empty, no "/" or "\\", no "..".
+bool IsPlainName(std::string_view name);
 
 }  // namespace engine::platform

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "engine/platform/Paths.h"
+
 namespace engine {
 
 VideoClipLibrary& VideoClipLibrary::Get() {
@@ -10,8 +12,7 @@ VideoClipLibrary& VideoClipLibrary::Get() {
 }
 
 VideoClip* VideoClipLibrary::Find(std::string_view name, std::string& error) {
-    // A clip name stays inside the folder.
-    if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || name.find("..") != std::string_view::npos) {
+    if (!platform::IsPlainName(name)) {
         error = "\"" + std::string(name) + "\" is not a video clip name";
         return nullptr;
     }
@@ -40,6 +41,7 @@ void FieldCodec<VideoClip*>::Load(const Json& j, VideoClip*& v, LoadContext& ctx
         v = static_cast<VideoClip*>(asset);
         return;
     }
+    if (!VideoClipLibrary::Get().clipsEnabled()) return;
     std::string error;
     v = VideoClipLibrary::Get().Find(name, error);
     if (!v) throw LoadError(error);

@@ -7,21 +7,15 @@
 #include <vector>
 
 #include "engine/render/Texture.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "engine/video/AvLibrary.h"
 
 namespace engine {
 
 namespace {
 
-std::string AvError(int code) {
+std::string AvError(const AvLibrary* av, int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
+    av->av_strerror(code, buf, sizeof buf);
     return buf;
 }
 
@@ -30,6 +24,8 @@ std::string AvError(int code) {
 struct VideoDecoder::Impl {
     // The whole file is read up front and decoded from memory: clips are small, playback then
     // does no file I/O, and a process forked from a running game shares no file offset.
+    explicit Impl(const AvLibrary* library) : av(library) {}
+    const AvLibrary* av;
     std::vector<std::uint8_t> file;
     std::int64_t readAt = 0;
     AVIOContext* io = nullptr;
@@ -45,13 +41,13 @@ struct VideoDecoder::Impl {
     std::vector<std::uint8_t> rgba;
 
     ~Impl() {
-        sws_freeContext(sws);
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
-        if (io) av_freep(&io->buffer);
-        avio_context_free(&io);
+        av->sws_freeContext(sws);
+        av->av_packet_free(&packet);
+        av->av_frame_free(&frame);
+        av->avcodec_free_context(&codec);
+        av->avformat_close_input(&format);
+        if (io) av->av_freep(&io->buffer);
+        av->avio_context_free(&io);
     }
 
     static int Read(void* opaque, std::uint8_t* buf, int size) {
@@ -92,13 +88,15 @@ void VideoDecoder::Close() { impl_.reset(); }
 
 bool VideoDecoder::Open(const std::string& path, std::string& error) {
     Close();
+    const AvLibrary* av = AvLibrary::Get(error);
+    if (!av) return false;
     // Problems reach the caller as one message; the library's own lines would only repeat them.
-    static const bool quiet = [] {
-        av_log_set_level(AV_LOG_FATAL);
+    static const bool quiet = [av] {
+        av->av_log_set_level(AV_LOG_FATAL);
         return true;
     }();
     (void)quiet;
-    auto m = std::make_unique<Impl>();
+    auto m = std::make_unique<Impl>(av);
     {
         std::ifstream in(path, std::ios::binary);
         if (!in) { error = path + ": cannot be read"; return false; }
@@ -106,33 +104,33 @@ bool VideoDecoder::Open(const std::string& path, std::string& error) {
     }
     if (m->file.empty()) { error = path + ": the file is empty"; return false; }
     constexpr int kIoBuffer = 16 * 1024;
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBuffer));
-    m->io = avio_alloc_context(buffer, kIoBuffer, 0, m.get(), &Impl::Read, nullptr, &Impl::Seek);
-    if (!m->io) { av_free(buffer); error = path + ": out of memory"; return false; }
-    m->format = avformat_alloc_context();
+    auto* buffer = static_cast<std::uint8_t*>(av->av_malloc(kIoBuffer));
+    m->io = av->avio_alloc_context(buffer, kIoBuffer, 0, m.get(), &Impl::Read, nullptr, &Impl::Seek);
+    if (!m->io) { av->av_free(buffer); error = path + ": out of memory"; return false; }
+    m->format = av->avformat_alloc_context();
     m->format->pb = m->io;
     m->format->flags |= AVFMT_FLAG_CUSTOM_IO;
     // A failed open frees the format context; the I/O context stays ours.
-    int rc = avformat_open_input(&m->format, path.c_str(), nullptr, nullptr);
-    if (rc < 0) { error = path + ": " + AvError(rc); return false; }
-    rc = avformat_find_stream_info(m->format, nullptr);
-    if (rc < 0) { error = path + ": " + AvError(rc); return false; }
+    int rc = av->avformat_open_input(&m->format, path.c_str(), nullptr, nullptr);
+    if (rc < 0) { error = path + ": " + AvError(av, rc); return false; }
+    rc = av->avformat_find_stream_info(m->format, nullptr);
+    if (rc < 0) { error = path + ": " + AvError(av, rc); return false; }
     const AVCodec* dec = nullptr;
-    m->stream = av_find_best_stream(m->format, AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0);
+    m->stream = av->av_find_best_stream(m->format, AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0);
     if (m->stream < 0 || !dec) { error = path + ": no video stream"; return false; }
     AVStream* st = m->format->streams[m->stream];
-    m->codec = avcodec_alloc_context3(dec);
-    avcodec_parameters_to_context(m->codec, st->codecpar);
+    m->codec = av->avcodec_alloc_context3(dec);
+    av->avcodec_parameters_to_context(m->codec, st->codecpar);
     m->codec->thread_count = 1;
-    rc = avcodec_open2(m->codec, dec, nullptr);
-    if (rc < 0) { error = path + ": cannot open the decoder: " + AvError(rc); return false; }
+    rc = av->avcodec_open2(m->codec, dec, nullptr);
+    if (rc < 0) { error = path + ": cannot open the decoder: " + AvError(av, rc); return false; }
     if (m->codec->width <= 0 || m->codec->height <= 0) { error = path + ": the video has no size"; return false; }
     m->timeBase = av_q2d(st->time_base);
     // The stream's base rate is exact; the average is estimated from the duration.
     const AVRational rate = st->r_frame_rate.num > 0 ? st->r_frame_rate : st->avg_frame_rate;
     if (rate.num > 0 && rate.den > 0) m->fps = av_q2d(rate);
-    m->frame = av_frame_alloc();
-    m->packet = av_packet_alloc();
+    m->frame = av->av_frame_alloc();
+    m->packet = av->av_packet_alloc();
     impl_ = std::move(m);
     return true;
 }
@@ -140,23 +138,24 @@ bool VideoDecoder::Open(const std::string& path, std::string& error) {
 bool VideoDecoder::NextFrame(Texture& out, double& seconds) {
     if (!impl_) return false;
     Impl& m = *impl_;
+    const AvLibrary* av = m.av;
     for (;;) {
-        int rc = avcodec_receive_frame(m.codec, m.frame);
+        int rc = av->avcodec_receive_frame(m.codec, m.frame);
         if (rc == 0) break;
         if (rc == AVERROR_EOF) return false;
         if (rc != AVERROR(EAGAIN)) return false;
         if (m.flushing) return false;
         // The decoder wants more input: the next packet of our stream, or the end.
         for (;;) {
-            rc = av_read_frame(m.format, m.packet);
+            rc = av->av_read_frame(m.format, m.packet);
             if (rc < 0) {
                 m.flushing = true;
-                avcodec_send_packet(m.codec, nullptr);
+                av->avcodec_send_packet(m.codec, nullptr);
                 break;
             }
             const bool ours = m.packet->stream_index == m.stream;
-            if (ours) rc = avcodec_send_packet(m.codec, m.packet);
-            av_packet_unref(m.packet);
+            if (ours) rc = av->avcodec_send_packet(m.codec, m.packet);
+            av->av_packet_unref(m.packet);
             if (ours) {
                 if (rc < 0 && rc != AVERROR(EAGAIN)) return false;
                 break;
@@ -164,13 +163,13 @@ bool VideoDecoder::NextFrame(Texture& out, double& seconds) {
         }
     }
     const int w = m.frame->width, h = m.frame->height;
-    m.sws = sws_getCachedContext(m.sws, w, h, AVPixelFormat(m.frame->format), w, h, AV_PIX_FMT_RGBA,
+    m.sws = av->sws_getCachedContext(m.sws, w, h, AVPixelFormat(m.frame->format), w, h, AV_PIX_FMT_RGBA,
                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m.sws) return false;
     m.rgba.resize(std::size_t(w) * std::size_t(h) * 4);
     std::uint8_t* dst[1] = {m.rgba.data()};
     const int stride[1] = {w * 4};
-    sws_scale(m.sws, m.frame->data, m.frame->linesize, 0, h, dst, stride);
+    av->sws_scale(m.sws, m.frame->data, m.frame->linesize, 0, h, dst, stride);
     if (out.width() != w || out.height() != h) out.Resize(w, h);
     // Textures keep rows bottom to top.
     const std::size_t row = std::size_t(w) * 4;
@@ -179,15 +178,16 @@ bool VideoDecoder::NextFrame(Texture& out, double& seconds) {
     out.MarkDirty();
     const std::int64_t pts = m.frame->best_effort_timestamp != AV_NOPTS_VALUE ? m.frame->best_effort_timestamp : m.frame->pts;
     seconds = pts != AV_NOPTS_VALUE ? double(pts) * m.timeBase : 0.0;
-    av_frame_unref(m.frame);
+    av->av_frame_unref(m.frame);
     return true;
 }
 
 bool VideoDecoder::Rewind() {
     if (!impl_) return false;
     Impl& m = *impl_;
-    if (av_seek_frame(m.format, m.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
-    avcodec_flush_buffers(m.codec);
+    const AvLibrary* av = m.av;
+    if (av->av_seek_frame(m.format, m.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    av->avcodec_flush_buffers(m.codec);
     m.flushing = false;
     return true;
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/platform/Paths.h"
 #include "engine/scene/JsonFile.h"
 #include "engine/video/VideoClipLibrary.h"
 
@@ -75,7 +76,7 @@ bool CPVideoList::FromJson(const engine::Json& j, const std::string& file, CPVid
             return false;
         std::string clip;
         if (!TextField(e, "videoClip", clip, error, where)) return false;
-        if (!clip.empty()) {
+        if (!clip.empty() && engine::VideoClipLibrary::Get().clipsEnabled()) {
             std::string clipError;
             v.videoClip = engine::VideoClipLibrary::Get().Find(clip, clipError);
             if (!v.videoClip) {
@@ -91,7 +92,7 @@ bool CPVideoList::FromJson(const engine::Json& j, const std::string& file, CPVid
 CPVideoList* CPVideoList::LoadResource(const std::string& name, std::string& error) {
     auto it = Loaded().find(name);
     if (it != Loaded().end()) return it->second.get();
-    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) {
+    if (!engine::platform::IsPlainName(name)) {
         error = "\"" + name + "\" is not a resource name";
         return nullptr;
     }

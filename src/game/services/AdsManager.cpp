@@ -46,7 +46,7 @@ void AdsManager::Awake() {
     rewardedAdUnitId = settings.rewardedUnit;
     bannerAdUnitId = settings.bannerUnit;
 
-    m_initHandler = AdMediation::OnSdkInitializedEvent.AddListener([this] { OnSdkInitialized(); });
+    Listen(AdMediation::OnSdkInitializedEvent, [this] { OnSdkInitialized(); });
     AdMediation::SetSdkKey(settings.sdkKey);
     AdMediation::SetUserId(Orvane::Sundial::CustomUserID());
     AdMediation::AttachTo(gameObject().scene().world());
@@ -60,25 +60,10 @@ void AdsManager::OnDestroy() {
 }
 
 void AdsManager::Unsubscribe() {
-    if (m_initHandler) AdMediation::OnSdkInitializedEvent.RemoveListener(m_initHandler);
-    m_initHandler = 0;
-    if (m_interstitialSubscribed) {
-        AdMediation::OnInterstitialLoadedEvent.RemoveListener(m_isHandlers[0]);
-        AdMediation::OnInterstitialLoadFailedEvent.RemoveListener(m_isHandlers[1]);
-        AdMediation::OnInterstitialAdFailedToDisplayEvent.RemoveListener(m_isHandlers[2]);
-        AdMediation::OnInterstitialHiddenEvent.RemoveListener(m_isHandlers[3]);
-        m_interstitialSubscribed = false;
-    }
-    if (m_rewardedSubscribed) {
-        AdMediation::OnRewardedAdLoadedEvent.RemoveListener(m_rvHandlers[0]);
-        AdMediation::OnRewardedAdLoadFailedEvent.RemoveListener(m_rvHandlers[1]);
-        AdMediation::OnRewardedAdFailedToDisplayEvent.RemoveListener(m_rvHandlers[2]);
-        AdMediation::OnRewardedAdDisplayedEvent.RemoveListener(m_rvHandlers[3]);
-        AdMediation::OnRewardedAdClickedEvent.RemoveListener(m_rvHandlers[4]);
-        AdMediation::OnRewardedAdHiddenEvent.RemoveListener(m_rvHandlers[5]);
-        AdMediation::OnRewardedAdReceivedRewardEvent.RemoveListener(m_rvHandlers[6]);
-        m_rewardedSubscribed = false;
-    }
+    for (const auto& remove : m_removeListeners) remove();
+    m_removeListeners.clear();
+    m_interstitialSubscribed = false;
+    m_rewardedSubscribed = false;
 }
 
 void AdsManager::OnSdkInitialized() {
@@ -131,32 +116,26 @@ void AdsManager::InitializeBannerAds() {
 void AdsManager::InitializeInterstitialAds() {
     if (m_interstitialSubscribed) return;  // one set of handlers, however often it is called
     m_interstitialSubscribed = true;
-    m_isHandlers[0] = AdMediation::OnInterstitialLoadedEvent.AddListener(
-        [this](const std::string& u) { OnInterstitialLoadedEvent(u); });
-    m_isHandlers[1] = AdMediation::OnInterstitialLoadFailedEvent.AddListener(
+    Listen(AdMediation::OnInterstitialLoadedEvent, [this](const std::string& u) { OnInterstitialLoadedEvent(u); });
+    Listen(AdMediation::OnInterstitialLoadFailedEvent,
         [this](const std::string& u, int e) { OnInterstitialFailedEvent(u, e); });
-    m_isHandlers[2] = AdMediation::OnInterstitialAdFailedToDisplayEvent.AddListener(
+    Listen(AdMediation::OnInterstitialAdFailedToDisplayEvent,
         [this](const std::string& u, int e) { InterstitialFailedToDisplayEvent(u, e); });
-    m_isHandlers[3] = AdMediation::OnInterstitialHiddenEvent.AddListener(
-        [this](const std::string& u) { OnInterstitialDismissedEvent(u); });
+    Listen(AdMediation::OnInterstitialHiddenEvent, [this](const std::string& u) { OnInterstitialDismissedEvent(u); });
 }
 
 void AdsManager::InitializeRewardedAds() {
     if (m_rewardedSubscribed) return;
     m_rewardedSubscribed = true;
-    m_rvHandlers[0] = AdMediation::OnRewardedAdLoadedEvent.AddListener(
-        [this](const std::string& u) { OnRewardedAdLoadedEvent(u); });
-    m_rvHandlers[1] = AdMediation::OnRewardedAdLoadFailedEvent.AddListener(
+    Listen(AdMediation::OnRewardedAdLoadedEvent, [this](const std::string& u) { OnRewardedAdLoadedEvent(u); });
+    Listen(AdMediation::OnRewardedAdLoadFailedEvent,
         [this](const std::string& u, int e) { OnRewardedAdFailedEvent(u, e); });
-    m_rvHandlers[2] = AdMediation::OnRewardedAdFailedToDisplayEvent.AddListener(
+    Listen(AdMediation::OnRewardedAdFailedToDisplayEvent,
         [this](const std::string& u, int e) { OnRewardedAdFailedToDisplayEvent(u, e); });
-    m_rvHandlers[3] = AdMediation::OnRewardedAdDisplayedEvent.AddListener(
-        [this](const std::string& u) { OnRewardedAdDisplayedEvent(u); });
-    m_rvHandlers[4] = AdMediation::OnRewardedAdClickedEvent.AddListener(
-        [this](const std::string& u) { OnRewardedAdClickedEvent(u); });
-    m_rvHandlers[5] = AdMediation::OnRewardedAdHiddenEvent.AddListener(
-        [this](const std::string& u) { OnRewardedAdDismissedEvent(u); });
-    m_rvHandlers[6] = AdMediation::OnRewardedAdReceivedRewardEvent.AddListener(
+    Listen(AdMediation::OnRewardedAdDisplayedEvent, [this](const std::string& u) { OnRewardedAdDisplayedEvent(u); });
+    Listen(AdMediation::OnRewardedAdClickedEvent, [this](const std::string& u) { OnRewardedAdClickedEvent(u); });
+    Listen(AdMediation::OnRewardedAdHiddenEvent, [this](const std::string& u) { OnRewardedAdDismissedEvent(u); });
+    Listen(AdMediation::OnRewardedAdReceivedRewardEvent,
         [this](const std::string& u, const std::string& l, int a) { OnRewardedAdReceivedRewardEvent(u, l, a); });
 }
 

@@ -4,7 +4,10 @@
 // It starts nothing when advertising is switched off or the account settings are bad; callers
 // then find no instance.
 #include <climits>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
@@ -72,13 +75,16 @@ private:
 
     void SetLoadingPanel(bool a_isActive);
     void Unsubscribe();
+    // Adds the listener and remembers how to take it off again in Unsubscribe.
+    template <class Event, class Fn> void Listen(Event& a_event, Fn&& a_fn) {
+        const int id = a_event.AddListener(std::forward<Fn>(a_fn));
+        m_removeListeners.push_back([&a_event, id] { a_event.RemoveListener(id); });
+    }
 
     engine::WaitForSeconds m_delayTime0;
     bool m_started = false;
     bool m_sdkReady = false;
     bool m_interstitialSubscribed = false;
     bool m_rewardedSubscribed = false;
-    int m_initHandler = 0;
-    int m_isHandlers[4] = {};
-    int m_rvHandlers[7] = {};
+    std::vector<std::function<void()>> m_removeListeners;
 };

@@ -49,21 +49,18 @@ void FacebookManager::OnApplicationPause(bool a_paused) {
 
 int FacebookManager::RetentionDay() const { return Retention ? Retention->Day() : 0; }
 
-void FacebookManager::TryStage(int a_stageNum) {
+void FacebookManager::LogStageEvent(const char* a_name, int a_stageNum, const char* a_counter, int a_count) const {
     AppEventParameters p;
     p.emplace_back("retention", RetentionDay());
     p.emplace_back("stage", a_stageNum);
+    if (a_counter) p.emplace_back(a_counter, a_count);
     p.emplace_back("UX_Type", RemoteSetter::testStage);
-    SocialSdk::LogAppEvent("try", kValueToSum, p);
+    SocialSdk::LogAppEvent(a_name, kValueToSum, p);
 }
 
-void FacebookManager::ClearStage(int a_stageNum) {
-    AppEventParameters p;
-    p.emplace_back("retention", RetentionDay());
-    p.emplace_back("stage", a_stageNum);
-    p.emplace_back("UX_Type", RemoteSetter::testStage);
-    SocialSdk::LogAppEvent("clear", kValueToSum, p);
-}
+void FacebookManager::TryStage(int a_stageNum) { LogStageEvent("try", a_stageNum); }
+
+void FacebookManager::ClearStage(int a_stageNum) { LogStageEvent("clear", a_stageNum); }
 
 void FacebookManager::Launch() {
     AppEventParameters p;
@@ -72,19 +69,9 @@ void FacebookManager::Launch() {
 }
 
 void FacebookManager::Ads_IS(int a_stageNum, int a_IS_totalCount) {
-    AppEventParameters p;
-    p.emplace_back("retention", RetentionDay());
-    p.emplace_back("stage", a_stageNum);
-    p.emplace_back("IS_totalCount", a_IS_totalCount);
-    p.emplace_back("UX_Type", RemoteSetter::testStage);
-    SocialSdk::LogAppEvent("Ads_IS", kValueToSum, p);
+    LogStageEvent("Ads_IS", a_stageNum, "IS_totalCount", a_IS_totalCount);
 }
 
 void FacebookManager::Ads_RV(int a_stageNum, int a_RV_totalCount) {
-    AppEventParameters p;
-    p.emplace_back("retention", RetentionDay());
-    p.emplace_back("stage", a_stageNum);
-    p.emplace_back("RV_totalCount", a_RV_totalCount);
-    p.emplace_back("UX_Type", RemoteSetter::testStage);
-    SocialSdk::LogAppEvent("Ads_RV", kValueToSum, p);
+    LogStageEvent("Ads_RV", a_stageNum, "RV_totalCount", a_RV_totalCount);
 }

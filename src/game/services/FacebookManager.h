@@ -33,4 +33,7 @@ public:
 
 private:
     int RetentionDay() const;
+    // A stage event: the retention day and the stage, the event's own counter if it has one,
+    // then the remote test flag.
+    void LogStageEvent(const char* a_name, int a_stageNum, const char* a_counter = nullptr, int a_count = 0) const;
 };
