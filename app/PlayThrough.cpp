@@ -10,7 +10,6 @@
 #include "engine/core/World.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/PointerScript.h"
-#include "engine/scene/SceneLoader.h"
 #include "flow/InGameManager.h"
 #include "player/PlayerManager.h"
 
@@ -75,17 +74,8 @@ PlayThroughResult RunPlayThrough(const Options& options, const Paths& paths) {
 
     engine::World world;
     world.random.Seed(options.seed);
-    world.prefs = &prefs;
-    world.synchronousLoads = true;
-    engine::SceneLoader::InstallSceneSource(world, paths.scenes);
-    Options headless = options;
-    headless.headless = true;
-    std::string error;
-    auto platform = CreatePlatform(world, headless, paths, error);
-    if (!platform || !world.LoadSceneNow(kGameScene, &error)) {
-        result.error = error.empty() ? "the game scene did not load" : error;
-        return result;
-    }
+    auto platform = LoadHeadlessGameScene(world, prefs, options, paths, result.error);
+    if (!platform) return result;
     const InGameManager* scene = world.scene().FindObjectOfType<InGameManager>(true);
     if (!scene) {
         result.error = "the game scene has no game manager";

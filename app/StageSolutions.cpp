@@ -19,6 +19,21 @@ namespace {
 constexpr std::uint64_t kGraceFrames = 600;
 }  // namespace
 
+std::unique_ptr<Platform> LoadHeadlessGameScene(engine::World& world, engine::PrefsStore& prefs, const Options& options,
+                                                const Paths& paths, std::string& error) {
+    world.prefs = &prefs;
+    world.synchronousLoads = true;
+    engine::SceneLoader::InstallSceneSource(world, paths.scenes);
+    Options headless = options;
+    headless.headless = true;
+    auto platform = CreatePlatform(world, headless, paths, error);
+    if (!platform || !world.LoadSceneNow(kGameScene, &error)) {
+        if (error.empty()) error = "the game scene did not load";
+        return nullptr;
+    }
+    return platform;
+}
+
 std::string SolutionPath(const Paths& paths, int slot) {
     char name[32];
     std::snprintf(name, sizeof name, "stage%02d.json", slot);
@@ -43,17 +58,8 @@ StageRun PlayStageSolution(int slot, const Options& options, const Paths& paths)
 
     engine::World world;
     world.random.Seed(options.seed);
-    world.prefs = &prefs;
-    world.synchronousLoads = true;
-    engine::SceneLoader::InstallSceneSource(world, paths.scenes);
-    Options headless = options;
-    headless.headless = true;
-    std::string error;
-    auto platform = CreatePlatform(world, headless, paths, error);
-    if (!platform || !world.LoadSceneNow(kGameScene, &error)) {
-        run.error = error.empty() ? "the game scene did not load" : error;
-        return run;
-    }
+    auto platform = LoadHeadlessGameScene(world, prefs, options, paths, run.error);
+    if (!platform) return run;
     bool sawClear = false, wasRewinding = false;
     const std::uint64_t limit = script.lastFrame() + kGraceFrames;
     for (std::uint64_t f = 0; f < limit; ++f) {
@@ -83,14 +89,9 @@ int GameSceneStageCount(const Options& options, const Paths& paths) {
     engine::PrefsStore prefs;
     prefs.Open(":memory:");
     engine::World world;
-    world.prefs = &prefs;
-    world.synchronousLoads = true;
-    engine::SceneLoader::InstallSceneSource(world, paths.scenes);
-    Options headless = options;
-    headless.headless = true;
     std::string error;
-    auto platform = CreatePlatform(world, headless, paths, error);
-    if (!platform || !world.LoadSceneNow(kGameScene, &error)) return 0;
+    auto platform = LoadHeadlessGameScene(world, prefs, options, paths, error);
+    if (!platform) return 0;
     const InGameManager* game = world.scene().FindObjectOfType<InGameManager>(true);
     const int count = game ? int(game->m_stageObj.size()) : 0;
     world.Quit();

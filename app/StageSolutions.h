@@ -3,10 +3,13 @@
 // whether it clears it. Used by `stepback --play-solutions`, by the play command on a machine
 // without a display, and by the proof-of-play tests.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "EngineSetup.h"
+
+namespace engine { class PrefsStore; }
 
 namespace app {
 
@@ -19,6 +22,10 @@ struct StageRun {
     std::string error;         // why it could not run at all
 };
 
+// The game scene loaded synchronously into `world`, headless, on `prefs`: the platform it runs
+// on, or null with `error` set.
+std::unique_ptr<Platform> LoadHeadlessGameScene(engine::World& world, engine::PrefsStore& prefs, const Options& options,
+                                                const Paths& paths, std::string& error);
 std::string SolutionPath(const Paths& paths, int slot);
 StageRun PlayStageSolution(int slot, const Options& options, const Paths& paths);
 // Stage objects of the game scene (0 when it does not load).

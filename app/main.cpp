@@ -25,6 +25,7 @@
 #include "engine/scene/PointerScript.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/StateDump.h"
+#include "engine/video/AvLibrary.h"
 
 namespace {
 
@@ -190,6 +191,8 @@ int main(int argc, char** argv) {
         prefs.Pump();  // writes a locked store kept back, retried without waiting
         platform->EndFrame(world);
         firstFrame.reset();
+        // The clip libraries load behind the first frames, off the frame that plays a clip.
+        if (frame == 0 && !opt.headless) engine::AvLibrary::LoadInBackground();
         if (opt.timings) startup.FramePresented(frame, InGameManager::CurState() == eGameState::Start);
         if (world.quitRequested()) break;
     }

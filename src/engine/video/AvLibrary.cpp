@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <future>
+
 extern "C" {
 #include <libavutil/avutil.h>
 }
@@ -62,6 +64,13 @@ const AvLibrary* AvLibrary::Get(std::string& error) {
         return nullptr;
     }
     return &loaded.lib;
+}
+
+void AvLibrary::LoadInBackground() {
+    static std::future<void> loading = std::async(std::launch::async, [] {
+        std::string error;
+        Get(error);  // a failure is reported when a clip opens
+    });
 }
 
 }  // namespace engine

@@ -28,6 +28,9 @@ struct AvLibrary {
     // The libraries, opened on the first call (thread-safe); null with `error` saying which
     // library or function is missing when they cannot be.
     static const AvLibrary* Get(std::string& error);
+    // Opens them on a worker thread (once), so the first clip does not wait for the loader on
+    // the frame that opens it; Get then waits for that work if it is still going.
+    static void LoadInBackground();
 };
 
 }  // namespace engine
