@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineSetup.h"
+#include "GameSceneTest.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -20,34 +20,9 @@
 
 namespace {
 
-const std::string kScene = std::string(CARD_ASSET_DIR) + "/scenes/InGameScene (v3.0).json";
 
-class PanelLayering : public testing::Test {
+class PanelLayering : public GameSceneTest {
 protected:
-    static void SetUpTestSuite() { app::RegisterAllTypes(); }
-
-    void SetUp() override {
-        prefs.Open(":memory:");
-        world = std::make_unique<engine::World>();
-        world->prefs = &prefs;
-        app::Options options;
-        options.headless = true;
-        std::string error;
-        platform = app::CreatePlatform(*world, options, app::FindPaths(), error);
-        ASSERT_TRUE(platform) << error;
-        std::vector<std::string> errors;
-        ASSERT_TRUE(engine::SceneLoader::LoadFile(*world, kScene, errors)) << errors.front();
-    }
-    void TearDown() override {
-        platform.reset();
-        world.reset();
-    }
-
-    engine::GameObject& Obj(const std::string& path) {
-        engine::GameObject* o = world->scene().Find(path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
 
     struct Span {
         int first = -1;  // back-most graphic of the subtree in the draw list
@@ -67,9 +42,6 @@ protected:
         return s;
     }
 
-    engine::PrefsStore prefs;
-    std::unique_ptr<engine::World> world;
-    std::unique_ptr<app::Platform> platform;
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineSetup.h"
+#include "GameSceneTest.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -22,42 +22,11 @@
 
 namespace {
 
-const std::string kScene = std::string(CARD_ASSET_DIR) + "/scenes/InGameScene (v3.0).json";
 constexpr int kCards = 7;
 // Text keeps this far from the card's edges: the card's rim and a little air.
 constexpr float kCardMargin = 60.f;
 
-class TutorialCards : public testing::Test {
-protected:
-    static void SetUpTestSuite() { app::RegisterAllTypes(); }
-
-    void SetUp() override {
-        prefs.Open(":memory:");
-        world = std::make_unique<engine::World>();
-        world->prefs = &prefs;
-        app::Options options;
-        options.headless = true;
-        std::string error;
-        platform = app::CreatePlatform(*world, options, app::FindPaths(), error);
-        ASSERT_TRUE(platform) << error;
-        std::vector<std::string> errors;
-        ASSERT_TRUE(engine::SceneLoader::LoadFile(*world, kScene, errors)) << errors.front();
-    }
-    void TearDown() override {
-        platform.reset();
-        world.reset();
-    }
-
-    engine::GameObject& Obj(const std::string& path) {
-        engine::GameObject* o = world->scene().Find(path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
-
-    engine::PrefsStore prefs;
-    std::unique_ptr<engine::World> world;
-    std::unique_ptr<app::Platform> platform;
-};
+class TutorialCards : public GameSceneTest {};
 
 engine::UiRect Moved(engine::UiRect r, engine::Vec2 by) {
     r.min += by;
