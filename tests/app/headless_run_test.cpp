@@ -13,17 +13,12 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include "ReadFile.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // One headless run in a fresh data directory; returns the dump text ("" on failure).
 std::string RunStepback(const std::string& name, const std::string& args) {

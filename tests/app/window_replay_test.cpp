@@ -13,16 +13,11 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include "ReadFile.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // The windowed command for one replay, writing its screenshot and log under `work`.
 std::string WindowedRun(const fs::path& work, const std::string& args) {
