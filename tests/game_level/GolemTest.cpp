@@ -129,11 +129,13 @@ TEST_F(GolemTest, APrisonStopsThePatrolButTheGolemStillTurns) {
 }
 
 // A chasing golem's body is dynamic, so a cage's bars hold it even when it is faster than the
-// walk, at 60 and at 30 frames a second; without the bars the same golem walks out after the
-// player. (Frames of 45 ms and more let an agent this fast step through a bar.)
+// walk, at 60 and at 30 frames a second; in longer frames (45 ms and more) an agent this fast
+// steps through a bar unless the bars' layer blocks its steps. Without the bars the same golem
+// walks out after the player.
 struct CageCase {
     float dt;
     bool bars;
+    bool blocking;
 };
 
 class GolemCageTest : public GolemTest, public testing::WithParamInterface<CageCase> {};
@@ -145,6 +147,8 @@ TEST_P(GolemCageTest, ACagesBarsHoldAChasingGolem) {
     engine::NavMeshAgent* agent = g.GetComponent<engine::NavMeshAgent>();
     agent->speed = 40.f;
     agent->acceleration = 400.f;
+    agent->radius = 1.f;  // the body's half width
+    if (c.blocking) agent->blockingLayers = engine::LayerMask::GetMask({"Obstacle"});
     if (c.bars) {
         engine::GameObject& cage = Make("Bars");
         cage.SetLayer(engine::LayerFromName("Obstacle"));
@@ -170,11 +174,13 @@ TEST_P(GolemCageTest, ACagesBarsHoldAChasingGolem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, GolemCageTest,
-                         testing::Values(CageCase{1.f / 60.f, true}, CageCase{1.f / 30.f, true},
-                                         CageCase{1.f / 60.f, false}),
+                         testing::Values(CageCase{1.f / 60.f, true, false}, CageCase{1.f / 30.f, true, false},
+                                         CageCase{1.f / 60.f, true, true}, CageCase{1.f / 20.f, true, true},
+                                         CageCase{1.f / 8.f, true, true}, CageCase{1.f / 60.f, false, true}),
                          [](const testing::TestParamInfo<CageCase>& info) {
                              return std::to_string(int(std::lround(1.f / info.param.dt))) + "fps" +
-                                    (info.param.bars ? "Caged" : "Open");
+                                    (info.param.bars ? "Caged" : "Open") +
+                                    (info.param.blocking ? "Blocking" : "Free");
                          });
 
 TEST_F(GolemTest, NoticingShowsTheMarkThenChasesThePlayerEveryFrame) {

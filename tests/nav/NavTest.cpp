@@ -195,6 +195,42 @@ TEST_F(NavTest, StoppingWarpingAndMovingByTransform) {
     EXPECT_LT(Flat(agent->transform().position(), {6, 0, 6}), 0.01f);
 }
 
+// A wall put up after the build is not in the mesh: a fast agent in long frames steps through
+// it, unless the wall's layer is among the agent's blocking layers.
+TEST_F(NavTest, BlockingLayersStopAStepThroughAWallTheMeshDoesNotKnow) {
+    for (const bool blocking : {true, false}) {
+        SCOPED_TRACE(blocking ? "blocking" : "free");
+        World local;
+        GameObject& root = local.scene().CreateObject("Stage");
+        auto* mesh = root.AddComponent<NavMeshSurface>();
+        GameObject& floor = local.scene().CreateObject("Floor", &root.transform());
+        floor.transform().SetPosition({0, -0.5f, 0});
+        floor.AddComponent<BoxCollider>()->size = {20, 1, 20};
+        ASSERT_TRUE(mesh->BuildNavMesh()) << mesh->lastError();
+        GameObject& wall = local.scene().CreateObject("Bars");
+        wall.SetLayer(9);
+        wall.transform().SetPosition({0, 1.5f, 0});
+        wall.AddComponent<BoxCollider>()->size = {20, 3, 0.5f};
+        GameObject& golem = local.scene().CreateObject("Golem");
+        golem.transform().SetPosition({0, 0, -3});
+        NavMeshAgent* agent = golem.AddComponent<NavMeshAgent>();
+        agent->speed = 40.f;
+        agent->acceleration = 400.f;
+        if (blocking) agent->blockingLayers.bits = 1u << 9;
+        local.Tick(kFrame);
+        ASSERT_TRUE(agent->SetDestination({0, 0, 6}));
+        float farthest = -10.f;
+        for (int i = 0; i < 20; ++i) {
+            local.Tick(0.1f);
+            farthest = std::max(farthest, golem.transform().position().z);
+        }
+        if (blocking)
+            EXPECT_LT(farthest, -0.25f) << "the step stops at the wall";
+        else
+            EXPECT_GT(farthest, 3.f) << "a free agent steps through it";
+    }
+}
+
 TEST_F(NavTest, DebugViewShowsTheMeshAndAgentPaths) {
     ASSERT_TRUE(surface->BuildNavMesh());
     NavMeshAgent* agent = Agent("Golem", {0, 0, -5});

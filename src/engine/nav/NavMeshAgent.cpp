@@ -11,6 +11,8 @@
 #include "engine/nav/NavMeshData.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/NavSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RaycastHit.h"
 
 namespace engine {
 
@@ -80,6 +82,7 @@ void NavMeshAgent::Reflect(TypeBuilder<NavMeshAgent>& t) {
         .Field("updatePosition", &NavMeshAgent::updatePosition)
         .Field("updateRotation", &NavMeshAgent::updateRotation)
         .Field("obstacleAvoidanceType", &NavMeshAgent::obstacleAvoidanceType)
+        .Field("blockingLayers", &NavMeshAgent::blockingLayers)
         .Method("ResetPath", &NavMeshAgent::ResetPath);
 }
 
@@ -257,6 +260,26 @@ void NavMeshAgent::BeforeCrowd(NavSystem& system) {
     }
 }
 
+Vec3 NavMeshAgent::StepToward(const Vec3& from, const Vec3& to) const {
+    Vec3 flat(to.x - from.x, 0.f, to.z - from.z);
+    const float length = std::sqrt(flat.x * flat.x + flat.z * flat.z);
+    if (length < 1e-4f) return to;
+    const Vec3 dir = flat / length;
+    // A ball in the upper half of the agent, clear of low kerbs beside its way, cast from one
+    // ball back so that it starts clear of a wall the body is pressed against (the body itself
+    // is on a layer of its own). The object stops one agent radius short of what the ball meets;
+    // a body already that close takes no step further in.
+    const float ball = std::min(radius, height * 0.25f);
+    const Vec3 origin = from + Vec3(0.f, height * 0.75f - baseOffset, 0.f) - dir * ball;
+    RaycastHit hit;
+    if (!PhysicsWorld::Of(gameObject().scene().world())
+             .SphereCast(origin, ball, dir, length + radius, blockingLayers, &hit,
+                         QueryTriggerInteraction::Ignore))
+        return to;
+    const float allowed = std::clamp(hit.distance - radius - 0.01f, 0.f, length);
+    return Vec3(from.x + dir.x * allowed, to.y, from.z + dir.z * allowed);
+}
+
 void NavMeshAgent::AfterCrowd(float dt) {
     if (!surface_ || !surface_->data()) return;
     dtCrowd& crowd = *surface_->data()->crowd;
@@ -267,6 +290,7 @@ void NavMeshAgent::AfterCrowd(float dt) {
     Transform& t = transform();
     if (updatePosition) {
         Vec3 p = pos + Vec3(0.f, baseOffset, 0.f);
+        if (blockingLayers.bits != 0) p = StepToward(t.position(), p);
         if (t.position() != p) t.SetPosition(p);
     }
     Vec3 flat(velocity_.x, 0.f, velocity_.z);

@@ -9,6 +9,7 @@
 // re-attaches and plans its destination again. Moving the object by its transform places the
 // agent there.
 #include "engine/core/Component.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -35,6 +36,11 @@ public:
     bool updateRotation = true;
     ObstacleAvoidanceType obstacleAvoidanceType = ObstacleAvoidanceType::HighQuality;
     bool isStopped = false;        // keeps the path but brakes to a halt
+    // Colliders on these layers stop the object's step one radius short instead of letting it
+    // pass: each step is swept with a ball in the agent's upper half, so even a long frame cannot
+    // step through a thin wall the mesh does not know of (one raised after the build), while low
+    // kerbs beside the way pass under the ball. None by default: the object moves freely.
+    LayerMask blockingLayers;
 
     // Plans a path to the point of the mesh nearest `target` and starts walking it. False when
     // the agent is disabled, not on a mesh, or no mesh point is near the target.
@@ -66,6 +72,7 @@ private:
     bool Plan(const Vec3& target);
     void BeforeCrowd(NavSystem& system);
     void AfterCrowd(float dt);
+    Vec3 StepToward(const Vec3& from, const Vec3& to) const;
     void UpdateRemaining();
 
     NavSystem* system_ = nullptr;
