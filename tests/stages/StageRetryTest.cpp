@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameRun.h"
@@ -17,6 +18,8 @@
 #include "engine/scene/PointerScript.h"
 #include "engine/ui/Button.h"
 #include "flow/InGameManager.h"
+#include "level/GolemManager.h"
+#include "level/MineManager.h"
 #include "level/ObstacleManager.h"
 #include "player/PlayerManager.h"
 
@@ -140,8 +143,18 @@ void DropRetryAndSolve(int slot, Retry how) {
 
     engine::Collider* body = player->GetComponent<engine::Collider>();
     ASSERT_NE(body, nullptr);
-    // Stands that only a switch brings up are raised first, so that they have something to drop.
+    // The guards and mines a switch wakes would end the try while the stands fall (the character
+    // stands still all that time): they sleep through this part and are given back for the replay.
     const std::vector<ObstacleManager*> raisers = RaisingSwitches(*stage, switches);
+    std::vector<ObstacleManager*> waking = switches;
+    waking.insert(waking.end(), raisers.begin(), raisers.end());
+    std::vector<std::pair<std::vector<GolemManager*>, std::vector<MineManager*>>> woken;
+    for (ObstacleManager* s : waking) {
+        woken.emplace_back(s->m_golemMgr, s->m_mineMgr);
+        s->m_golemMgr.clear();
+        s->m_mineMgr.clear();
+    }
+    // Stands that only a switch brings up are raised first, so that they have something to drop.
     for (ObstacleManager* s : raisers) s->OnTriggerEnter(*body);
     if (!raisers.empty())
         for (int i = 0; i < 3 * 60; ++i) run.Tick();
@@ -169,6 +182,10 @@ void DropRetryAndSolve(int slot, Retry how) {
         retryReset = run.frame() - 1;
     }
     EXPECT_TRUE(stands() == atEntry) << "the dropped stands are not back as the stage entry left them";
+    for (std::size_t i = 0; i < waking.size(); ++i) {
+        waking[i]->m_golemMgr = woken[i].first;
+        waking[i]->m_mineMgr = woken[i].second;
+    }
 
     engine::Json rest = {{"events", engine::Json::array()}};
     for (const engine::Json& e : solution["events"])
