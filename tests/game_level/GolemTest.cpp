@@ -1,5 +1,9 @@
 // Golems: the patrol loop, noticing the player, the alert and the chase over the mesh, the
 // prison stop, and the reset that the level reset and the player's death call.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "LevelStage.h"
@@ -123,6 +127,55 @@ TEST_F(GolemTest, APrisonStopsThePatrolButTheGolemStillTurns) {
     g.Reset();
     EXPECT_FLOAT_EQ(g.m_moveSpeed, 6.f) << "the reset gives the authored speed back";
 }
+
+// A chasing golem's body is dynamic, so a cage's bars hold it even when it is faster than the
+// walk, at 60 and at 30 frames a second; without the bars the same golem walks out after the
+// player. (Frames of 45 ms and more let an agent this fast step through a bar.)
+struct CageCase {
+    float dt;
+    bool bars;
+};
+
+class GolemCageTest : public GolemTest, public testing::WithParamInterface<CageCase> {};
+
+TEST_P(GolemCageTest, ACagesBarsHoldAChasingGolem) {
+    const CageCase c = GetParam();
+    AddFloor();
+    GolemManager& g = AddGolem("Golem", Vec3(0.f), eMonsterType::None);
+    engine::NavMeshAgent* agent = g.GetComponent<engine::NavMeshAgent>();
+    agent->speed = 40.f;
+    agent->acceleration = 400.f;
+    if (c.bars) {
+        engine::GameObject& cage = Make("Bars");
+        cage.SetLayer(engine::LayerFromName("Obstacle"));
+        for (const Vec3 side : {Vec3(4.f, 0.f, 0.f), Vec3(-4.f, 0.f, 0.f), Vec3(0.f, 0.f, 4.f), Vec3(0.f, 0.f, -4.f)}) {
+            auto* bar = cage.AddComponent<engine::BoxCollider>();
+            bar->center = side + Vec3(0.f, 2.f, 0.f);
+            bar->size = side.x != 0.f ? Vec3(1.f, 4.f, 9.f) : Vec3(9.f, 4.f, 1.f);
+        }
+    }
+    player->transform().SetPosition(Vec3(3.f, 0.f, 0.f));  // noticed
+    Step(0.1f);
+    player->transform().SetPosition(Vec3(25.f, 0.f, 10.f));
+    float farthest = 0.f;
+    for (int frame = 0; frame * c.dt < 5.f; ++frame) {
+        world.Tick(c.dt);
+        const Vec3 p = g.transform().position();
+        farthest = std::max({farthest, std::fabs(p.x), std::fabs(p.z)});
+    }
+    if (c.bars)
+        EXPECT_LT(farthest, 3.5f) << "the golem stays inside the bars";
+    else
+        EXPECT_GT(farthest, 15.f) << "with no bars it follows the player out";
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, GolemCageTest,
+                         testing::Values(CageCase{1.f / 60.f, true}, CageCase{1.f / 30.f, true},
+                                         CageCase{1.f / 60.f, false}),
+                         [](const testing::TestParamInfo<CageCase>& info) {
+                             return std::to_string(int(std::lround(1.f / info.param.dt))) + "fps" +
+                                    (info.param.bars ? "Caged" : "Open");
+                         });
 
 TEST_F(GolemTest, NoticingShowsTheMarkThenChasesThePlayerEveryFrame) {
     AddFloor();
