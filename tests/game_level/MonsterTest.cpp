@@ -181,3 +181,20 @@ TEST_F(MonsterTest, AMineModeMonsterDoesNotRunAtOnceAfterTheLevelReset) {
     Step(3.f);
     EXPECT_GT(m.m_rigid->velocity().x, 10.f) << "and runs again on its own schedule";
 }
+
+TEST_F(MonsterTest, ThePatrolWalksItsLoopFromTheFirstWaypointAgainAfterTheLevelReset) {
+    // A loop of three: from the start at A it walks to B, then C. A try that ends on the way to C
+    // must not send the next try's patrol across from A straight to C.
+    MonsterManager& m = AddMonster(eMonsterType::Patrol, false);
+    m.m_moveSpeed = 10.f;
+    m.m_patrolPathTf = {&Make("A", Vec3(0.f)).transform(), &Make("B", Vec3(10.f, 0.f, 0.f)).transform(),
+                        &Make("C", Vec3(10.f, 0.f, 10.f)).transform()};
+    Activate(m);
+    Step(1.5f);
+    ASSERT_EQ(m.m_pos, 2) << "on its way to C";
+    m.gameObject().GetComponent<ResetPos>()->ResetPosition();
+    EXPECT_EQ(m.m_pos, 0);
+    Step(0.5f);
+    EXPECT_GT(m.transform().position().x, 3.f) << "heading for B again";
+    EXPECT_NEAR(m.transform().position().z, 0.f, 1e-3f);
+}

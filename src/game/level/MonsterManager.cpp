@@ -156,5 +156,8 @@ void MonsterManager::ResetMonster() {
     for (engine::GameObject* marker : m_minePathObj)
         if (marker) marker->SetActive(false);
     m_canMove = m_originCanMove;
+    // The patrol walks its loop from the first waypoint again, as on the first try: left on a later
+    // waypoint, a loop of three or more would cut across from the authored start and change the beat.
+    m_pos = 0;
     if (m_canMove && gameObject().activeInHierarchy() && started()) BeginStart();
 }

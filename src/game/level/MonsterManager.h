@@ -7,7 +7,8 @@
 // Two things differ from a bare first-frame start so that a stage plays the same every try:
 // a hunt that meets a state other than Start waits for Start to come back instead of ending for
 // good (its first check may fall into the camera intro), and the level reset (ResetMonster,
-// called by the monster's ResetPos) stops the monster and starts its authored behaviour again.
+// called by the monster's ResetPos) stops the monster and starts its authored behaviour again; a
+// patrol starts its loop over from the first waypoint.
 #include <vector>
 
 #include "common/eMineDir.h"

@@ -1,0 +1,127 @@
+// A patrolling monster's beat is the same on every try: after a death the retry's patrol walks
+// exactly as the first try's did, counted from the moment play starts, and the stage's solution,
+// shifted to that moment, clears it. The stages with a patrol are found in the game scene.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GameRun.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/scene/PointerScript.h"
+#include "flow/InGameManager.h"
+#include "level/MonsterManager.h"
+#include "player/PlayerManager.h"
+
+namespace {
+
+std::string SolutionFile(int slot) {
+    char name[48];
+    std::snprintf(name, sizeof name, "/stages/solutions/stage%02d.json", slot);
+    return std::string(STAGE_ASSET_DIR) + name;
+}
+
+std::vector<MonsterManager*> Patrols(const engine::GameObject& stage) {
+    std::vector<MonsterManager*> all, patrols;
+    stage.GetComponentsInChildren(all, /*includeInactive=*/true);
+    for (MonsterManager* m : all)
+        if (m->m_monsterType == eMonsterType::Patrol && !m->m_patrolPathTf.empty()) patrols.push_back(m);
+    return patrols;
+}
+
+std::vector<int> SlotsWithPatrols() {
+    GameRun run;
+    std::string error;
+    EXPECT_TRUE(run.Start(1, error)) << error;
+    std::vector<int> slots;
+    auto* game = run.world->scene().FindObjectOfType<InGameManager>(true);
+    if (!game) return slots;
+    for (std::size_t i = 0; i < game->m_stageObj.size(); ++i)
+        if (game->m_stageObj[i] && !Patrols(*game->m_stageObj[i]).empty()) slots.push_back(int(i) + 1);
+    return slots;
+}
+
+bool Playing() {
+    return InGameManager::CurState() == eGameState::Start && PlayerManager::uniqueInstance &&
+           PlayerManager::uniqueInstance->m_canTouch;
+}
+
+// Where each patrol stands on each of `frames` frames.
+std::vector<engine::Vec3> Trace(GameRun& run, const std::vector<MonsterManager*>& patrols, int frames) {
+    std::vector<engine::Vec3> out;
+    for (int i = 0; i < frames; ++i) {
+        run.Tick();
+        for (MonsterManager* m : patrols) out.push_back(m->transform().position());
+    }
+    return out;
+}
+
+void DieOnTheBeatAndSolveTheRetry(int slot) {
+    std::ifstream file(SolutionFile(slot));
+    const engine::Json solution = engine::Json::parse(file, nullptr, false, /*ignore_comments=*/true);
+    ASSERT_TRUE(solution.is_object() && solution.contains("events")) << SolutionFile(slot);
+
+    GameRun run;
+    std::string error;
+    ASSERT_TRUE(run.Start(slot, error)) << error;
+    auto* game = run.world->scene().FindObjectOfType<InGameManager>(true);
+    ASSERT_NE(game, nullptr);
+    const std::vector<MonsterManager*> patrols = Patrols(*game->m_stageObj[std::size_t(slot) - 1]);
+    ASSERT_FALSE(patrols.empty());
+
+    ASSERT_TRUE(run.TickUntil(Playing, 900)) << "play never started";
+    const std::uint64_t firstStart = run.frame();
+    ASSERT_LT(firstStart, solution["events"][0]["frame"].get<std::uint64_t>())
+        << "the solution's first press comes before play starts";
+    // Standing on the start pad through more than one leg of the beat, so the patrol dies on a
+    // later waypoint than the one it starts for.
+    constexpr int kWatched = 130;
+    const std::vector<engine::Vec3> first = Trace(run, patrols, kWatched);
+    ASSERT_TRUE(Playing()) << "the patrol walked into the character on the start pad";
+    PlayerManager::uniqueInstance->PlayerDeath();
+    ASSERT_TRUE(run.TickUntil([] { return !Playing(); }, 5));
+    ASSERT_TRUE(run.TickUntil(Playing, 600)) << "no retry after the death";
+    const std::uint64_t retryStart = run.frame();
+
+    const std::vector<engine::Vec3> retry = Trace(run, patrols, kWatched);
+    ASSERT_EQ(first.size(), retry.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        ASSERT_LT(glm::distance(first[i], retry[i]), 1e-3f)
+            << "frame " << i / patrols.size() << " of the retry: the beat is not the first try's";
+
+    // The solution from the retry's start, each event as far from it as from the first start.
+    PlayerManager::uniqueInstance->PlayerDeath();
+    ASSERT_TRUE(run.TickUntil([] { return !Playing(); }, 5));
+    ASSERT_TRUE(run.TickUntil(Playing, 600)) << "no retry after the second death";
+    const std::uint64_t shift = run.frame() - firstStart;
+    engine::PointerScript script;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(script.LoadJson(solution, SolutionFile(slot), errors)) << (errors.empty() ? "" : errors.front());
+    const std::uint64_t end = script.lastFrame() + shift + 600;
+    while (run.frame() < end) {
+        script.Apply(run.frame() - shift, run.world->input);
+        run.Tick();
+        if (game->m_realStageNum == slot + 1) return;
+    }
+    ADD_FAILURE() << "the solution did not clear the stage on the retry (played from frame " << retryStart << ")";
+}
+
+class PatrolRetry : public testing::Test {
+protected:
+    static void SetUpTestSuite() { app::RegisterAllTypes(); }
+};
+
+TEST_F(PatrolRetry, TheBeatIsTheSameOnTheRetryAndTheSolutionClearsIt) {
+    const std::vector<int> slots = SlotsWithPatrols();
+    ASSERT_FALSE(slots.empty()) << "no stage has a patrolling monster";
+    for (int slot : slots) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        DieOnTheBeatAndSolveTheRetry(slot);
+    }
+}
+
+}  // namespace
