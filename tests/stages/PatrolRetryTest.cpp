@@ -3,12 +3,11 @@
 // shifted to that moment, clears it. The stages with a patrol are found in the game scene.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "GameRun.h"
+#include "ShippedStages.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
@@ -19,30 +18,12 @@
 
 namespace {
 
-std::string SolutionFile(int slot) {
-    char name[48];
-    std::snprintf(name, sizeof name, "/stages/solutions/stage%02d.json", slot);
-    return std::string(STAGE_ASSET_DIR) + name;
-}
-
 std::vector<MonsterManager*> Patrols(const engine::GameObject& stage) {
     std::vector<MonsterManager*> all, patrols;
     stage.GetComponentsInChildren(all, /*includeInactive=*/true);
     for (MonsterManager* m : all)
         if (m->m_monsterType == eMonsterType::Patrol && !m->m_patrolPathTf.empty()) patrols.push_back(m);
     return patrols;
-}
-
-std::vector<int> SlotsWithPatrols() {
-    GameRun run;
-    std::string error;
-    EXPECT_TRUE(run.Start(1, error)) << error;
-    std::vector<int> slots;
-    auto* game = run.world->scene().FindObjectOfType<InGameManager>(true);
-    if (!game) return slots;
-    for (std::size_t i = 0; i < game->m_stageObj.size(); ++i)
-        if (game->m_stageObj[i] && !Patrols(*game->m_stageObj[i]).empty()) slots.push_back(int(i) + 1);
-    return slots;
 }
 
 bool Playing() {
@@ -61,8 +42,7 @@ std::vector<engine::Vec3> Trace(GameRun& run, const std::vector<MonsterManager*>
 }
 
 void DieOnTheBeatAndSolveTheRetry(int slot) {
-    std::ifstream file(SolutionFile(slot));
-    const engine::Json solution = engine::Json::parse(file, nullptr, false, /*ignore_comments=*/true);
+    const engine::Json solution = ReadSolution(slot);
     ASSERT_TRUE(solution.is_object() && solution.contains("events")) << SolutionFile(slot);
 
     GameRun run;
@@ -116,7 +96,7 @@ protected:
 };
 
 TEST_F(PatrolRetry, TheBeatIsTheSameOnTheRetryAndTheSolutionClearsIt) {
-    const std::vector<int> slots = SlotsWithPatrols();
+    const std::vector<int> slots = SlotsWhere([](const engine::GameObject& stage) { return !Patrols(stage).empty(); });
     ASSERT_FALSE(slots.empty()) << "no stage has a patrolling monster";
     for (int slot : slots) {
         SCOPED_TRACE("slot " + std::to_string(slot));
