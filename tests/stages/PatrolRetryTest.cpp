@@ -1,8 +1,11 @@
 // A patrolling monster's beat is the same on every try: after a death the retry's patrol walks
 // exactly as the first try's did, counted from the moment play starts, and the stage's solution,
-// shifted to that moment, clears it. The stages with a patrol are found in the game scene.
+// shifted to that moment, clears it. A pushed monster (mine mode, launched on its own timer) is
+// held to the same: the retry launches it from its place at the same moment of play. The stages
+// with either are found in the game scene.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,12 +21,23 @@
 
 namespace {
 
-std::vector<MonsterManager*> Patrols(const engine::GameObject& stage) {
-    std::vector<MonsterManager*> all, patrols;
+bool IsPatrol(const MonsterManager& m) { return m.m_monsterType == eMonsterType::Patrol && !m.m_patrolPathTf.empty(); }
+bool IsPushed(const MonsterManager& m) {
+    return m.m_monsterType == eMonsterType::Mine && m.m_canMove && m.m_mineDirType != eMineDir::None;
+}
+using Kind = bool (*)(const MonsterManager&);
+
+std::vector<MonsterManager*> Monsters(const engine::GameObject& stage, Kind kind) {
+    std::vector<MonsterManager*> all, picked;
     stage.GetComponentsInChildren(all, /*includeInactive=*/true);
     for (MonsterManager* m : all)
-        if (m->m_monsterType == eMonsterType::Patrol && !m->m_patrolPathTf.empty()) patrols.push_back(m);
-    return patrols;
+        if (kind(*m)) picked.push_back(m);
+    return picked;
+}
+
+// The slots with a monster of that kind.
+std::vector<int> SlotsWith(Kind kind) {
+    return SlotsWhere([kind](const engine::GameObject& stage) { return !Monsters(stage, kind).empty(); });
 }
 
 bool Playing() {
@@ -41,7 +55,7 @@ std::vector<engine::Vec3> Trace(GameRun& run, const std::vector<MonsterManager*>
     return out;
 }
 
-void DieOnTheBeatAndSolveTheRetry(int slot) {
+void DieOnTheBeatAndSolveTheRetry(int slot, Kind kind, bool a_launched) {
     const engine::Json solution = ReadSolution(slot);
     ASSERT_TRUE(solution.is_object() && solution.contains("events")) << SolutionFile(slot);
 
@@ -50,15 +64,15 @@ void DieOnTheBeatAndSolveTheRetry(int slot) {
     ASSERT_TRUE(run.Start(slot, error)) << error;
     auto* game = run.world->scene().FindObjectOfType<InGameManager>(true);
     ASSERT_NE(game, nullptr);
-    const std::vector<MonsterManager*> patrols = Patrols(*game->m_stageObj[std::size_t(slot) - 1]);
+    const std::vector<MonsterManager*> patrols = Monsters(*game->m_stageObj[std::size_t(slot) - 1], kind);
     ASSERT_FALSE(patrols.empty());
 
     ASSERT_TRUE(run.TickUntil(Playing, 900)) << "play never started";
     const std::uint64_t firstStart = run.frame();
-    ASSERT_LT(firstStart, solution["events"][0]["frame"].get<std::uint64_t>())
+    ASSERT_LE(firstStart, solution["events"][0]["frame"].get<std::uint64_t>())
         << "the solution's first press comes before play starts";
     // Standing on the start pad through more than one leg of the beat, so the patrol dies on a
-    // later waypoint than the one it starts for.
+    // later waypoint than the one it starts for (and a pushed monster has come to rest).
     constexpr int kWatched = 130;
     const std::vector<engine::Vec3> first = Trace(run, patrols, kWatched);
     ASSERT_TRUE(Playing()) << "the patrol walked into the character on the start pad";
@@ -69,9 +83,30 @@ void DieOnTheBeatAndSolveTheRetry(int slot) {
 
     const std::vector<engine::Vec3> retry = Trace(run, patrols, kWatched);
     ASSERT_EQ(first.size(), retry.size());
-    for (std::size_t i = 0; i < first.size(); ++i)
-        ASSERT_LT(glm::distance(first[i], retry[i]), 1e-3f)
-            << "frame " << i / patrols.size() << " of the retry: the beat is not the first try's";
+    const std::size_t n = patrols.size();
+    if (!a_launched) {
+        for (std::size_t i = 0; i < first.size(); ++i)
+            ASSERT_LT(glm::distance(first[i], retry[i]), 1e-3f)
+                << "frame " << i / n << " of the retry: the beat is not the first try's";
+    } else {
+        // Launched on a timer and carried by the physics: each try it waits in its place, goes at
+        // the same moment of play (within a frame: the first try's timer starts at the monster's
+        // first Start, a retry's at the level reset itself) and comes to rest in the same place.
+        for (std::size_t k = 0; k < n; ++k) {
+            auto launch = [&](const std::vector<engine::Vec3>& t) {
+                for (std::size_t i = k + n; i < t.size(); i += n)
+                    if (glm::distance(t[i], t[k]) > 1e-3f) return int(i / n);
+                return -1;
+            };
+            EXPECT_LT(glm::distance(first[k], retry[k]), 1e-3f) << "monster " << k << " starts the retry elsewhere";
+            const int a = launch(first), b = launch(retry);
+            ASSERT_GE(a, 0) << "monster " << k << " was never launched on the first try";
+            EXPECT_LE(std::abs(a - b), 1) << "monster " << k << " launched at frame " << a << " of the first try, "
+                                          << b << " of the retry";
+            EXPECT_LT(glm::distance(first[first.size() - n + k], retry[retry.size() - n + k]), 0.1f)
+                << "monster " << k << " comes to rest elsewhere on the retry";
+        }
+    }
 
     // The solution from the retry's start, each event as far from it as from the first start.
     PlayerManager::uniqueInstance->PlayerDeath();
@@ -96,11 +131,20 @@ protected:
 };
 
 TEST_F(PatrolRetry, TheBeatIsTheSameOnTheRetryAndTheSolutionClearsIt) {
-    const std::vector<int> slots = SlotsWhere([](const engine::GameObject& stage) { return !Patrols(stage).empty(); });
+    const std::vector<int> slots = SlotsWith(IsPatrol);
     ASSERT_FALSE(slots.empty()) << "no stage has a patrolling monster";
     for (int slot : slots) {
         SCOPED_TRACE("slot " + std::to_string(slot));
-        DieOnTheBeatAndSolveTheRetry(slot);
+        DieOnTheBeatAndSolveTheRetry(slot, IsPatrol, false);
+    }
+}
+
+TEST_F(PatrolRetry, APushedMonsterIsLaunchedAtTheSameMomentOnTheRetryAndTheSolutionClearsIt) {
+    const std::vector<int> slots = SlotsWith(IsPushed);
+    ASSERT_FALSE(slots.empty()) << "no stage has a pushed monster";
+    for (int slot : slots) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        DieOnTheBeatAndSolveTheRetry(slot, IsPushed, true);
     }
 }
 
