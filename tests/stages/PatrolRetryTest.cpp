@@ -5,13 +5,12 @@
 // with either are found in the game scene.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "GameRun.h"
+#include "ShippedStages.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
@@ -21,12 +20,6 @@
 #include "player/PlayerManager.h"
 
 namespace {
-
-std::string SolutionFile(int slot) {
-    char name[48];
-    std::snprintf(name, sizeof name, "/stages/solutions/stage%02d.json", slot);
-    return std::string(STAGE_ASSET_DIR) + name;
-}
 
 bool IsPatrol(const MonsterManager& m) { return m.m_monsterType == eMonsterType::Patrol && !m.m_patrolPathTf.empty(); }
 bool IsPushed(const MonsterManager& m) {
@@ -42,16 +35,9 @@ std::vector<MonsterManager*> Monsters(const engine::GameObject& stage, Kind kind
     return picked;
 }
 
+// The slots with a monster of that kind.
 std::vector<int> SlotsWith(Kind kind) {
-    GameRun run;
-    std::string error;
-    EXPECT_TRUE(run.Start(1, error)) << error;
-    std::vector<int> slots;
-    auto* game = run.world->scene().FindObjectOfType<InGameManager>(true);
-    if (!game) return slots;
-    for (std::size_t i = 0; i < game->m_stageObj.size(); ++i)
-        if (game->m_stageObj[i] && !Monsters(*game->m_stageObj[i], kind).empty()) slots.push_back(int(i) + 1);
-    return slots;
+    return SlotsWhere([kind](const engine::GameObject& stage) { return !Monsters(stage, kind).empty(); });
 }
 
 bool Playing() {
@@ -70,8 +56,7 @@ std::vector<engine::Vec3> Trace(GameRun& run, const std::vector<MonsterManager*>
 }
 
 void DieOnTheBeatAndSolveTheRetry(int slot, Kind kind, bool a_launched) {
-    std::ifstream file(SolutionFile(slot));
-    const engine::Json solution = engine::Json::parse(file, nullptr, false, /*ignore_comments=*/true);
+    const engine::Json solution = ReadSolution(slot);
     ASSERT_TRUE(solution.is_object() && solution.contains("events")) << SolutionFile(slot);
 
     GameRun run;

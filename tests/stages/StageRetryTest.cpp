@@ -3,13 +3,12 @@
 // The stages with dropping stands are found in the game scene, so this follows the stage data.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "GameRun.h"
+#include "ShippedStages.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
@@ -24,12 +23,6 @@
 #include "player/PlayerManager.h"
 
 namespace {
-
-std::string SolutionFile(int slot) {
-    char name[48];
-    std::snprintf(name, sizeof name, "/stages/solutions/stage%02d.json", slot);
-    return std::string(STAGE_ASSET_DIR) + name;
-}
 
 // The switches of a stage that drop stands when pressed.
 std::vector<ObstacleManager*> DroppingSwitches(const engine::GameObject& stage) {
@@ -54,26 +47,13 @@ std::vector<ObstacleManager*> RaisingSwitches(const engine::GameObject& stage, c
     return raising;
 }
 
-std::vector<int> SlotsWithDroppingStands() {
-    GameRun run;
-    std::string error;
-    EXPECT_TRUE(run.Start(1, error)) << error;
-    std::vector<int> slots;
-    auto* game = run.world->scene().FindObjectOfType<InGameManager>(true);
-    if (!game) return slots;
-    for (std::size_t i = 0; i < game->m_stageObj.size(); ++i)
-        if (game->m_stageObj[i] && !DroppingSwitches(*game->m_stageObj[i]).empty()) slots.push_back(int(i) + 1);
-    return slots;
-}
-
 enum class Retry { Button, Death };
 
 // Presses the stage's dropping switches, lets every fall end, retries, then plays the stage's
 // solution from the retry (shifted so its events keep their distance from the stage reset) and
 // tells whether the stage was cleared.
 void DropRetryAndSolve(int slot, Retry how) {
-    std::ifstream file(SolutionFile(slot));
-    const engine::Json solution = engine::Json::parse(file, nullptr, false, /*ignore_comments=*/true);
+    const engine::Json solution = ReadSolution(slot);
     ASSERT_TRUE(solution.is_object() && solution.contains("events")) << SolutionFile(slot);
     engine::PointerScript script;
     std::vector<std::string> errors;
@@ -209,7 +189,7 @@ protected:
 };
 
 TEST_F(StageRetry, DroppedStandsComeBackAndTheStageCanBeCleared) {
-    const std::vector<int> slots = SlotsWithDroppingStands();
+    const std::vector<int> slots = SlotsWhere([](const engine::GameObject& stage) { return !DroppingSwitches(stage).empty(); });
     ASSERT_FALSE(slots.empty()) << "no stage drops stands";
     for (int slot : slots) {
         for (Retry how : {Retry::Button, Retry::Death}) {
