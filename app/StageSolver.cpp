@@ -534,6 +534,22 @@ std::vector<ReleaseWindow> WindowsOf(Sim& sim, const std::vector<SolverMove>& pl
     return windows;
 }
 
+// The moment `seconds` after `from`.
+Clock::time_point After(Clock::time_point from, double seconds) {
+    return from + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// The rewind-free search, its outcome written into the report's bypass fields.
+SearchResult SearchRewindFree(Sim& sim, const SolverSettings& settings, Clock::time_point deadline,
+                              SolverReport& report) {
+    SearchResult r = Search(sim, MoveSet(false), settings.maxDepth, settings.threads, deadline, settings.quiet,
+                            "rewind-free");
+    report.bypassFound = r.found;
+    report.bypass = r.plan;
+    report.bypassExhausted = r.exhausted;
+    return r;
+}
+
 }  // namespace
 
 Json PlanToJson(const std::vector<SolverMove>& plan) {
@@ -597,13 +613,7 @@ SolverReport SearchBypass(const SolverSettings& settings, const Options& options
     auto sim = MakeSim(settings.slot, options, paths, report.error);
     if (!sim) return report;
     report.ready = true;
-    const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(settings.budgetSeconds));
-    SearchResult r = Search(*sim, MoveSet(false), settings.maxDepth, settings.threads, deadline, settings.quiet,
-                            "rewind-free");
-    report.bypassFound = r.found;
-    report.bypass = r.plan;
-    report.bypassExhausted = r.exhausted;
+    SearchResult r = SearchRewindFree(*sim, settings, After(start, settings.budgetSeconds), report);
     report.plays = r.plays;
     report.states = r.states;
     report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -616,17 +626,10 @@ SolverReport SolveStage(const SolverSettings& settings, const Options& options, 
     auto sim = MakeSim(settings.slot, options, paths, report.error);
     if (!sim) return report;
     report.ready = true;
-    auto at = [&](double fraction) {
-        return start + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(settings.budgetSeconds * fraction));
-    };
-    SearchResult bypass =
-        Search(*sim, MoveSet(false), settings.maxDepth, settings.threads, at(0.5), settings.quiet, "rewind-free");
-    report.bypassFound = bypass.found;
-    report.bypass = bypass.plan;
-    report.bypassExhausted = bypass.exhausted;
-    SearchResult clear =
-        Search(*sim, MoveSet(true), settings.maxDepth, settings.threads, at(1.0), settings.quiet, "all plans");
+    // Half the budget for the rewind-free plans, the rest for all plans.
+    SearchResult bypass = SearchRewindFree(*sim, settings, After(start, settings.budgetSeconds * 0.5), report);
+    SearchResult clear = Search(*sim, MoveSet(true), settings.maxDepth, settings.threads,
+                                After(start, settings.budgetSeconds), settings.quiet, "all plans");
     report.plays = bypass.plays + clear.plays;
     report.states = bypass.states + clear.states;
     report.clearFound = clear.found;
@@ -862,9 +865,8 @@ int RunSolver(const Options& options, const Paths& paths) {
             }
         }
         // The budget is the rewind-free search's own: the replay and the windows come first.
-        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                 std::chrono::duration<double>(s.budgetSeconds));
-        SearchResult bypass = Search(*sim, MoveSet(false), s.maxDepth, s.threads, deadline, false, "rewind-free");
+        SearchResult bypass =
+            Search(*sim, MoveSet(false), s.maxDepth, s.threads, After(Clock::now(), s.budgetSeconds), false, "rewind-free");
         plays += bypass.plays;
         if (bypass.found) {
             std::printf("  FAIL: cleared without a rewind: %s\n", PlanText(bypass.plan).c_str());
