@@ -171,6 +171,7 @@ std::unique_ptr<Platform> CreatePlatform(engine::World& world, const Options& op
     }
     engine::WindowOptions wo;
     wo.fullscreen = options.fullscreen;
+    wo.scriptedInput = !options.inputFile.empty();
     wo.vSyncCount = world.app.vSyncCount;
     auto window = engine::Window::Create(wo, &error);
     if (!window) return nullptr;

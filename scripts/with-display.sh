@@ -22,7 +22,11 @@ if [ "$mode" = auto ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" 
 fi
 
 if [ "$mode" = auto ]; then
-  if ldconfig -p 2>/dev/null | grep -q 'libEGL_mesa\.so'; then mode=offscreen; else mode=xvfb; fi
+  # Read the whole list first: under pipefail, `ldconfig -p | grep -q` fails now and then when
+  # grep stops reading before ldconfig has written its last lines (SIGPIPE), which picked Xvfb
+  # for an odd run on a busy machine.
+  libs="$(ldconfig -p 2>/dev/null || true)"
+  case "$libs" in *libEGL_mesa.so*) mode=offscreen ;; *) mode=xvfb ;; esac
 fi
 
 if [ "$mode" = offscreen ]; then

@@ -105,6 +105,33 @@ TEST_F(WindowTest, FocusAndMinimiseReachTheComponents) {
     EXPECT_EQ(events->log, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
 }
 
+// A replay's pointer is its script's alone: the window system's pointer, fingers, focus and
+// minimising come at moments of its own choosing (a pointer resting in a new window reports a
+// move a few frames in, later on a busy machine) and would move the stick or restart the
+// promotion clip at a different frame of each replay.
+TEST_F(WindowTest, AScriptedWindowLeavesOutTheSystemsPointerFocusAndMinimising) {
+    auto* events = world_->scene().CreateObject("App").AddComponent<AppEvents>();
+    window_->SetScriptedInput(true);
+    world_->input.QueueDown(Vec2(50.f, 60.f));  // the script's own press
+    PushButton(SDL_MOUSEBUTTONDOWN, 300, 300);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(window_->sdlWindow());
+    motion.motion.x = 400;
+    motion.motion.y = 800;
+    SDL_PushEvent(&motion);
+    PushFinger(SDL_FINGERDOWN, 3, 0.9f, 0.9f);
+    PushWindowEvent(SDL_WINDOWEVENT_ENTER);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    ASSERT_TRUE(window_->PumpEvents(*world_));
+    world_->Tick(1.f / 60.f);
+    EXPECT_TRUE(world_->input.GetMouseButtonDown());
+    EXPECT_EQ(world_->input.mousePosition(), Vec2(50.f, 60.f));
+    EXPECT_TRUE(events->log.empty()) << events->log.front();
+    window_->SetScriptedInput(false);
+}
+
 TEST_F(WindowTest, EscapeDoesNotQuitButClosingTheWindowDoes) {
     PushKey(SDLK_ESCAPE);
     EXPECT_TRUE(window_->PumpEvents(*world_));

@@ -48,6 +48,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     if (!w->context_) return fail("OpenGL 3.3 core context");
     SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
     w->fullscreen_ = options.fullscreen;
+    w->scriptedInput_ = options.scriptedInput;
     w->device_ = std::make_unique<GLDevice>();
     w->UpdateDrawableSize();
     w->SetVSync(options.vSyncCount);
@@ -88,6 +89,30 @@ bool Window::SetVSync(int vSyncCount) {
     return ok;
 }
 
+namespace {
+
+// What a replayed run leaves out: the window system's own pointer and its focus and visibility.
+bool IgnoredWhenScripted(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEMOTION: case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN: case SDL_FINGERUP: case SDL_FINGERMOTION:
+        case SDL_APP_WILLENTERBACKGROUND: case SDL_APP_DIDENTERFOREGROUND:
+            return true;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED: case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED: case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_ENTER: case SDL_WINDOWEVENT_LEAVE:
+                    return true;
+                default: return false;
+            }
+        default: return false;
+    }
+}
+
+}  // namespace
+
 bool Window::PumpEvents(World& world) {
     SetVSync(world.app.vSyncCount);
     Input& input = world.input;
@@ -102,6 +127,7 @@ bool Window::PumpEvents(World& world) {
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (scriptedInput_ && IgnoredWhenScripted(e)) continue;
         switch (e.type) {
             case SDL_QUIT: quit_ = true; break;
             case SDL_WINDOWEVENT:

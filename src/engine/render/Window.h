@@ -28,6 +28,12 @@ struct WindowOptions {
     bool fullscreen = false;
     bool hidden = false;  // tests and benchmarks draw without showing a window
     int vSyncCount = 1;   // 0: off
+    // A replayed run takes its pointer from its script alone: the window system's pointer,
+    // touch, focus and minimise events arrive whenever that system gets round to them (the
+    // pointer resting inside a new window reports a move some frames in, sooner or later as the
+    // machine is busy), so they would make frame N of a replay a different moment from run to
+    // run. Quit, resize and the F3/F11 keys still go through.
+    bool scriptedInput = false;
 };
 
 class Window {
@@ -50,6 +56,7 @@ public:
     bool SetVSync(int vSyncCount);
     bool vSyncActive() const { return vSyncActive_; }
     bool quitRequested() const { return quit_; }
+    void SetScriptedInput(bool on) { scriptedInput_ = on; }  // see WindowOptions::scriptedInput
     SDL_Window* sdlWindow() const { return window_; }
 
 private:
@@ -61,6 +68,7 @@ private:
     std::unique_ptr<GLDevice> device_;
     int drawableW_ = 0, drawableH_ = 0;
     bool fullscreen_ = false;
+    bool scriptedInput_ = false;
     bool vSyncActive_ = false;
     int vSyncCount_ = -1;
     bool quit_ = false;
