@@ -50,9 +50,9 @@ struct RunResult {
     std::string output;
 };
 
-// One headless run on the data directory `data`, to the end.
-RunResult RunGame(const fs::path& data, const std::string& args, const fs::path& out) {
-    const std::string cmd = std::string("\"") + STEPBACK_BIN + "\" --headless --data-dir " + Quoted(data) + " " + args +
+// One headless run on the data directory `data`, to the end; `env` goes before the command.
+RunResult RunGame(const fs::path& data, const std::string& args, const fs::path& out, const std::string& env = {}) {
+    const std::string cmd = env + "\"" + STEPBACK_BIN + "\" --headless --data-dir " + Quoted(data) + " " + args +
                             " > " + Quoted(out) + " 2>&1";
     const int rc = std::system(cmd.c_str());
     return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(out)};
@@ -168,23 +168,31 @@ TEST(InstanceLockTest, ASecondGameOnTheSameDataDirectoryIsRefusedAndTheFirstOnes
 
 namespace {
 
-// A small tmpfs of its own, so the test can fill the disk the store lives on.
+// A disk the test can fill: a small tmpfs of its own, or, where mounting is not allowed (or
+// asked for), the store's file layer told how much room is left.
 class SmallDisk {
 public:
-    explicit SmallDisk(const fs::path& at) : at_(at) {
+    SmallDisk(const fs::path& at, bool real) : at_(at) {
         fs::create_directories(at_);
+        if (!real) return;
         if (::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k") == 0) mounted_ = true;
         else error_ = std::strerror(errno);
     }
     ~SmallDisk() {
         if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
     }
-    bool mounted() const { return mounted_; }
+    bool real() const { return mounted_; }
     const std::string& error() const { return error_; }
+    // What a run on this disk needs in its environment.
+    const std::string& env() const { return env_; }
 
     // Fills the disk until `freeBytes` are left.
     bool LeaveFree(std::uintmax_t freeBytes) {
         Empty();
+        if (!mounted_) {
+            env_ = "STEPBACK_STORE_FREE_BYTES=" + std::to_string(freeBytes) + " ";
+            return true;
+        }
         struct statvfs st{};
         if (::statvfs(at_.c_str(), &st) != 0) return false;
         const std::uintmax_t avail = std::uintmax_t(st.f_bavail) * st.f_frsize;
@@ -199,20 +207,27 @@ public:
         fill.close();
         return bool(fill);
     }
-    void Empty() { fs::remove(at_ / "filler"); }
+    void Empty() {
+        fs::remove(at_ / "filler");
+        env_.clear();
+    }
 
 private:
     fs::path at_;
     bool mounted_ = false;
     std::string error_;
+    std::string env_;
 };
 
 }  // namespace
 
-TEST(FullDiskTest, TheGamePlaysFromTheStoreOnAFullDiskAndTheQuitReportMatchesTheDisk) {
-    const fs::path work = FreshDir("full_disk");
-    SmallDisk disk(work / "disk");
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.error() << ")";
+class FullDiskTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FullDiskTest, TheGamePlaysFromTheStoreOnAFullDiskAndTheQuitReportMatchesTheDisk) {
+    const bool real = GetParam();
+    const fs::path work = FreshDir(real ? "full_disk_tmpfs" : "full_disk_layer");
+    SmallDisk disk(work / "disk", real);
+    if (real && !disk.real()) GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.error() << ")";
     const fs::path data = work / "disk" / "data";
     const fs::path store = data / "prefs.db";
 
@@ -229,7 +244,7 @@ TEST(FullDiskTest, TheGamePlaysFromTheStoreOnAFullDiskAndTheQuitReportMatchesThe
         ASSERT_TRUE(seedStage5());
         ASSERT_TRUE(disk.LeaveFree(0));
         const RunResult r = RunGame(data, "--scene \"InGameScene (v3.0)\" --frames 60 --dump " + Quoted(work / "dump.json"),
-                                work / "full.txt");
+                                work / "full.txt", disk.env());
         disk.Empty();
         EXPECT_EQ(StageInDump(work / "dump.json"), 5) << "not played from the progress on disk\n" << r.output;
         EXPECT_EQ(r.status, 1) << r.output;
@@ -242,7 +257,8 @@ TEST(FullDiskTest, TheGamePlaysFromTheStoreOnAFullDiskAndTheQuitReportMatchesThe
         SCOPED_TRACE(std::to_string(freeKb) + " KB free");
         ASSERT_TRUE(seedStage5());
         ASSERT_TRUE(disk.LeaveFree(std::uintmax_t(freeKb) * 1024));
-        const RunResult r = RunGame(data, "--stage 6 --frames 60 --dump " + Quoted(work / "dump.json"), work / "run.txt");
+        const RunResult r =
+            RunGame(data, "--stage 6 --frames 60 --dump " + Quoted(work / "dump.json"), work / "run.txt", disk.env());
         disk.Empty();
         EXPECT_EQ(StageInDump(work / "dump.json"), 6) << r.output;
         const std::size_t notSaved = r.output.find("progress not saved");
@@ -259,3 +275,6 @@ TEST(FullDiskTest, TheGamePlaysFromTheStoreOnAFullDiskAndTheQuitReportMatchesThe
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Disks, FullDiskTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tmpfs" : "StoreLayer"; });
