@@ -225,7 +225,9 @@ class FullDiskTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FullDiskTest, TheGamePlaysFromTheStoreOnAFullDiskAndTheQuitReportMatchesTheDisk) {
     const bool real = GetParam();
-    const fs::path work = FreshDir(real ? "full_disk_tmpfs" : "full_disk_layer");
+    const std::string name = real ? "full_disk_tmpfs" : "full_disk_layer";
+    ::umount2((fs::path(TEST_WORK_DIR) / name / "disk").c_str(), MNT_DETACH);  // one a crashed run left
+    const fs::path work = FreshDir(name);
     SmallDisk disk(work / "disk", real);
     if (real && !disk.real()) GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.error() << ")";
     const fs::path data = work / "disk" / "data";
