@@ -21,6 +21,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/StartupTimings.h"
+#include "engine/prefs/InstanceLock.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/PointerScript.h"
 #include "engine/scene/SceneLoader.h"
@@ -87,19 +88,33 @@ int main(int argc, char** argv) {
         const std::string clash = ClashWithOwnFiles(*output, storePath, logPath);
         if (!clash.empty()) return Fail("refusing to write " + *output + ": it is " + clash, 2);
     }
-    engine::PrefsStore prefs;
-    if (!prefs.Open(storePath)) {
-        engine::log::Error("cannot open the preference store in " + dataDir + "; progress will not be kept");
-        prefs.Open(":memory:");
-    }
-
     app::Paths paths = app::FindPaths();
     app::RegisterAllTypes();
     app::ConfigureServices(opt, paths, dataDir);
 
+    // These play on stores of their own and never touch the player's progress.
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
     if (opt.playThrough) return app::PlayThrough(opt, paths);
     if (opt.solve > 0) return app::RunSolver(opt, paths);
+
+    // One game per data directory: a second one would write its stage over the first one's.
+    engine::InstanceLock instanceLock;
+    switch (instanceLock.Acquire(dataDir, error)) {
+        case engine::InstanceLock::Result::Held: break;
+        case engine::InstanceLock::Result::Busy:
+            return Fail("another stepback is already running on the data directory " + dataDir +
+                            "; quit it first, or give this one another --data-dir",
+                        2);
+        case engine::InstanceLock::Result::Unavailable:
+            engine::log::Warning(error + "; a second game on this data directory would not be noticed");
+            break;
+    }
+    engine::PrefsStore prefs;
+    const bool storeOpen = prefs.Open(storePath);
+    if (!storeOpen) {
+        engine::log::Error("cannot open the preference store in " + dataDir + "; progress will not be kept");
+        prefs.Open(":memory:");
+    }
     if (opt.validate) parsed->headless = true;  // checking stages needs no window
 
     engine::World world;
@@ -209,12 +224,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stepback: dump not written: %s\n", error.c_str());
         status = 1;
     }
-    if (prefs.CanSave() && !prefs.Flush(kFinalSaveBudget)) {
+    // The store's last word: nothing is written after it, so the line below stays true.
+    const bool canSave = prefs.CanSave();
+    std::string unsavedReason;
+    const std::size_t unsaved = prefs.Finish(kFinalSaveBudget, unsavedReason);
+    if (canSave && unsaved > 0) {
         // Said once, plainly: the player's progress of this run is not on disk.
-        engine::log::Error("progress not saved: " + std::to_string(prefs.PendingCount()) +
-                           " change(s) could not be written to " + storePath + " (" + prefs.PendingReason() + ")");
+        engine::log::Error("progress not saved: " + std::to_string(unsaved) + " change(s) could not be written to " +
+                           storePath + " (" + unsavedReason + ")");
+        if (opt.headless) status = 1;
+    } else if (!storeOpen) {
+        engine::log::Error("progress not saved: the preference store " + storePath + " could not be opened");
         if (opt.headless) status = 1;
     }
-    prefs.Save();
     return status;
 }

@@ -1,4 +1,5 @@
 #include "engine/platform/Log.h"
+#include "engine/prefs/DiskWriteProbe.h"
 #include "engine/prefs/PrefsStore.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,7 @@ protected:
         path_ = (dir_ / "prefs.db").string();
     }
     void TearDown() override {
+        engine::prefs_probe::SetFreeSpace(-1);  // a test that ends early leaves no full disk behind
         std::error_code ec;
         fs::remove_all(dir_, ec);
         engine::log::SetStderr(true);
@@ -542,6 +544,88 @@ TEST_F(PrefsStoreTest, LockedStoreKeepsWritesPendingUntilItIsFree) {
     EXPECT_EQ(reader.GetInt("CurStage"), 4);
     EXPECT_EQ(reader.GetInt("RealCurStage"), 4);
     EXPECT_EQ(reader.GetString("note"), "kept");
+}
+
+// A disk with no room left when the game starts: the store is still played from, its changes
+// wait in memory and land once there is room again.
+TEST_F(PrefsStoreTest, AFullDiskAtOpenPlaysFromTheStoreAndSavesOnceThereIsRoom) {
+    {
+        PrefsStore seed;
+        ASSERT_TRUE(seed.Open(path_));
+        seed.SetInt("CurStage", 5);
+    }
+    engine::log::Capture capture;
+    engine::prefs_probe::SetFreeSpace(0);
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(path_));
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Warning, "cannot be opened for writing"));
+    EXPECT_EQ(store.GetInt("CurStage"), 5) << "not played from the progress on disk";
+    EXPECT_TRUE(store.CanSave());
+    store.SetInt("CurStage", 6);
+    store.Pump();
+    EXPECT_EQ(store.PendingCount(), 1u);
+    EXPECT_EQ(store.GetInt("CurStage"), 6);
+    EXPECT_FALSE(store.Flush(std::chrono::milliseconds(0)));
+    EXPECT_NE(store.PendingReason().find("full"), std::string::npos) << store.PendingReason();
+
+    engine::prefs_probe::SetFreeSpace(-1);
+    EXPECT_TRUE(store.Flush(std::chrono::milliseconds(0)));
+    store.Close();
+    PrefsStore reader;
+    ASSERT_TRUE(reader.Open(path_));
+    EXPECT_EQ(reader.GetInt("CurStage"), 6);
+}
+
+// The disk fills during play. The log grows only while it holds frames not yet copied into the
+// store; once they are, a write reuses its start and needs no room.
+TEST_F(PrefsStoreTest, AWriteAFullDiskRefusesFitsOnceTheLogIsCheckpointed) {
+    {
+        PrefsStore seed;  // closing copies the rows into the store file: its pages exist
+        ASSERT_TRUE(seed.Open(path_));
+        for (int i = 0; i < 20; ++i) seed.SetInt("key" + std::to_string(i), 0);
+    }
+    engine::prefs_probe::SetFreeSpace(std::numeric_limits<long long>::max());  // the layer from the open on
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(path_));
+    for (int i = 0; i < 20; ++i) store.SetInt("key" + std::to_string(i), i);  // a log of 20 commits
+    ASSERT_EQ(store.PendingCount(), 0u);
+    engine::prefs_probe::SetFreeSpace(0);
+    store.SetInt("CurStage", 7);
+    EXPECT_EQ(store.PendingCount(), 1u) << "the log had room to grow";
+    EXPECT_TRUE(store.Flush(std::chrono::milliseconds(0))) << store.PendingReason();
+    engine::prefs_probe::SetFreeSpace(-1);
+    store.Close();
+    PrefsStore reader;
+    ASSERT_TRUE(reader.Open(path_));
+    EXPECT_EQ(reader.GetInt("CurStage"), 7);
+    EXPECT_EQ(reader.GetInt("key19"), 19);
+}
+
+// What Finish reports is what the file holds: nothing is written after it.
+TEST_F(PrefsStoreTest, FinishReportsWhatNeverReachedTheFileAndWritesNothingAfter) {
+    {
+        PrefsStore seed;
+        ASSERT_TRUE(seed.Open(path_));
+        seed.SetInt("CurStage", 5);
+    }
+    engine::prefs_probe::SetFreeSpace(0);
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(path_));
+    store.BeginBatch();
+    store.SetInt("CurStage", 6);
+    store.SetInt("RealCurStage", 6);
+    store.EndBatch();
+    std::string reason;
+    EXPECT_EQ(store.Finish(std::chrono::milliseconds(0), reason), 2u);
+    EXPECT_NE(reason.find("full"), std::string::npos) << reason;
+    EXPECT_FALSE(store.IsOpen());
+    engine::prefs_probe::SetFreeSpace(-1);
+    EXPECT_EQ(store.Finish(std::chrono::milliseconds(0), reason), 0u);
+    store.Close();
+    PrefsStore reader;
+    ASSERT_TRUE(reader.Open(path_));
+    EXPECT_EQ(reader.GetInt("CurStage"), 5);
+    EXPECT_FALSE(reader.HasKey("RealCurStage"));
 }
 
 TEST_F(PrefsStoreTest, ABatchCommitsAsOneTransaction) {

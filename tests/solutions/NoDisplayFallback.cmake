@@ -8,9 +8,13 @@ if(count LESS 1)
   message(FATAL_ERROR "no stage slots found in ${SCENE}")
 endif()
 
+# A data directory of its own: the player's default one may be in use by a running game.
+set(data "${CMAKE_CURRENT_BINARY_DIR}/no-display-data")
+file(REMOVE_RECURSE "${data}")
+file(MAKE_DIRECTORY "${data}")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER
-          "${STEPBACK}"
+          "XDG_DATA_HOME=${data}" "${STEPBACK}"
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 600)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the play command exited with ${rc}\n${out}\n${err}")

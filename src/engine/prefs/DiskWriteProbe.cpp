@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,7 @@ sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_probe{};
 long long g_writes = 0;
 long long g_killAt = 0;
+long long g_free = -1;  // bytes the store files may still grow by; negative: no limit
 bool g_trace = false;
 bool g_installed = false;
 
@@ -22,18 +24,37 @@ bool g_installed = false;
 struct ProbeFile {
     sqlite3_file base;
     sqlite3_file* real;
+    long long shmBytes;  // of the shared-memory index this connection has asked for
 };
+
+// Takes `bytes` of the free space; false (and nothing taken) when there is not that much.
+bool Take(long long bytes) {
+    if (g_free < 0 || bytes <= 0) return true;
+    if (bytes > g_free) return false;
+    g_free -= bytes;
+    return true;
+}
 
 sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<ProbeFile*>(f)->real; }
 
 int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
 int Read(sqlite3_file* f, void* buf, int n, sqlite3_int64 at) { return Real(f)->pMethods->xRead(Real(f), buf, n, at); }
+sqlite3_int64 SizeOf(sqlite3_file* f) {
+    sqlite3_int64 size = 0;
+    return Real(f)->pMethods->xFileSize(Real(f), &size) == SQLITE_OK ? size : 0;
+}
 int Write(sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
     ++g_writes;
     if (g_killAt > 0 && g_writes >= g_killAt) ::kill(::getpid(), SIGKILL);
+    if (g_free >= 0 && !Take(at + n - SizeOf(f))) return SQLITE_FULL;
     return Real(f)->pMethods->xWrite(Real(f), buf, n, at);
 }
-int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
+int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+    const sqlite3_int64 before = g_free >= 0 ? SizeOf(f) : 0;
+    const int rc = Real(f)->pMethods->xTruncate(Real(f), size);
+    if (rc == SQLITE_OK && g_free >= 0 && size < before) g_free += before - size;
+    return rc;
+}
 int Sync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
 int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
 int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
@@ -43,6 +64,15 @@ int FileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->
 int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
 int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
 int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+    auto* probe = reinterpret_cast<ProbeFile*>(f);
+    const long long need = (long long)(region + 1) * size;
+    if (extend && need > probe->shmBytes) {
+        if (!Take(need - probe->shmBytes)) {
+            *out = nullptr;
+            return SQLITE_IOERR_SHMSIZE;  // what the unix layer answers when it cannot grow the index
+        }
+        probe->shmBytes = need;
+    }
     return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
 }
 int ShmLock(sqlite3_file* f, int offset, int n, int flags) { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); }
@@ -59,21 +89,15 @@ const sqlite3_io_methods kMethods = {3,        Close,   Read,        Write,     
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     auto* probe = reinterpret_cast<ProbeFile*>(file);
     probe->real = reinterpret_cast<sqlite3_file*>(probe + 1);
+    probe->shmBytes = 0;
     const int rc = g_real->xOpen(g_real, name, probe->real, flags, outFlags);
     // SQLite calls xClose only on a file whose methods are set.
     probe->base.pMethods = rc == SQLITE_OK && probe->real->pMethods ? &kMethods : nullptr;
     return rc;
 }
 
-}  // namespace
-
-void InstallFromEnvironment() {
+void Install() {
     if (g_installed) return;
-    const char* kill = std::getenv("STEPBACK_KILL_AT_DISK_WRITE");
-    const char* trace = std::getenv("STEPBACK_PREFS_TRACE");
-    g_killAt = kill ? std::atoll(kill) : 0;
-    g_trace = trace && std::strcmp(trace, "0") != 0 && *trace;
-    if (g_killAt <= 0 && !g_trace) return;
     g_real = sqlite3_vfs_find(nullptr);
     if (!g_real || g_real->iVersion < 1) return;
     g_probe = *g_real;
@@ -82,6 +106,26 @@ void InstallFromEnvironment() {
     g_probe.xOpen = Open;
     g_probe.pNext = nullptr;
     if (sqlite3_vfs_register(&g_probe, /*makeDflt=*/1) == SQLITE_OK) g_installed = true;
+}
+
+}  // namespace
+
+void InstallFromEnvironment() {
+    if (g_installed) return;
+    const char* kill = std::getenv("STEPBACK_KILL_AT_DISK_WRITE");
+    const char* trace = std::getenv("STEPBACK_PREFS_TRACE");
+    const char* space = std::getenv("STEPBACK_STORE_FREE_BYTES");
+    g_killAt = kill ? std::atoll(kill) : 0;
+    g_trace = trace && std::strcmp(trace, "0") != 0 && *trace;
+    g_free = space && *space ? std::max(0LL, std::atoll(space)) : -1;
+    if (g_killAt <= 0 && !g_trace && g_free < 0) return;
+    Install();
+}
+
+void SetFreeSpace(long long bytes) {
+    if (bytes < 0 && !g_installed) return;  // no limit is what stores have without the layer
+    Install();
+    g_free = bytes < 0 ? -1 : bytes;
 }
 
 long long DiskWrites() { return g_writes; }

@@ -34,6 +34,12 @@ struct StatementReset {
     }
 };
 
+// What a full or failing disk answers: the file may still be readable.
+bool DiskFault(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_FULL || rc == SQLITE_IOERR || rc == SQLITE_CANTOPEN;
+}
+
 bool IsCorruption(int rc) {
     rc &= 0xff;
     return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
@@ -171,10 +177,25 @@ bool PrefsStore::Open(const std::string& path, Access access) {
 
     prefs_probe::InstallFromEnvironment();
     std::string reason;
-    OpenResult result = TryOpen(path, readOnly, reason);
+    OpenResult result = TryOpen(path, readOnly, false, reason);
     if (result == OpenResult::Failed && !readOnly && reason == "the file is read-only") {
         readOnly = true;
-        result = TryOpen(path, readOnly, reason);
+        result = TryOpen(path, readOnly, false, reason);
+    }
+    if (result == OpenResult::Failed && !readOnly && path != ":memory:" && DiskFault(openError_) &&
+        !LacksSqliteHeader(path) && Exists(path)) {
+        // A full disk fails the shared-memory index before a single row is read. On its own
+        // the connection keeps that index in memory, so the progress on disk is still read;
+        // writes then stay pending until the disk takes them.
+        std::string why;
+        const OpenResult alone = TryOpen(path, false, true, why);
+        if (alone == OpenResult::Ok)
+            log::Warning("prefs: " + path + " cannot be opened for writing (" + reason +
+                         "); playing from the progress it holds, changes are kept in memory and retried");
+        if (alone != OpenResult::Failed) {
+            result = alone;
+            reason = why;
+        }
     }
     if (result == OpenResult::Broken && !readOnly) {
         const std::string aside = MoveAside(path);
@@ -184,7 +205,7 @@ bool PrefsStore::Open(const std::string& path, Access access) {
         }
         log::Warning("prefs: " + path + " is not a readable preference store (" + reason + "); moved it to " +
                      aside + " and started a fresh store");
-        result = TryOpen(path, readOnly, reason);
+        result = TryOpen(path, readOnly, false, reason);
     }
     if (result == OpenResult::Newer) {
         log::Error("prefs: " + path + " was written by a newer version of the game (" + reason +
@@ -202,7 +223,8 @@ bool PrefsStore::Open(const std::string& path, Access access) {
     return true;
 }
 
-PrefsStore::OpenResult PrefsStore::TryOpen(const std::string& path, bool readOnly, std::string& reason) {
+PrefsStore::OpenResult PrefsStore::TryOpen(const std::string& path, bool readOnly, bool unshared, std::string& reason) {
+    openError_ = 0;
     if (path != ":memory:" && LacksSqliteHeader(path)) {
         reason = "not an SQLite file";
         return OpenResult::Broken;
@@ -210,6 +232,9 @@ PrefsStore::OpenResult PrefsStore::TryOpen(const std::string& path, bool readOnl
     path_ = path;
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    // Set before the first read: the WAL index then lives in this process's memory instead of
+    // the "-shm" file (and the file stays locked to this connection until it closes).
+    if (rc == SQLITE_OK && unshared) rc = sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && !readOnly && sqlite3_db_readonly(db_, "main") == 1) {
         // SQLite falls back to read-only silently; the caller reopens it for reading on purpose.
         reason = "the file is read-only";
@@ -218,6 +243,7 @@ PrefsStore::OpenResult PrefsStore::TryOpen(const std::string& path, bool readOnl
         reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     }
     if (rc != SQLITE_OK) {
+        openError_ = rc;
         sqlite3_close(db_);
         db_ = nullptr;
         return OpenResult::Failed;
@@ -244,6 +270,7 @@ PrefsStore::OpenResult PrefsStore::TryOpen(const std::string& path, bool readOnl
 PrefsStore::OpenResult PrefsStore::CreateOrCheckSchema(std::string& reason) {
     auto fail = [&](int rc) {
         reason = sqlite3_errmsg(db_);
+        openError_ = rc;
         return IsCorruption(rc) ? OpenResult::Broken : OpenResult::Failed;
     };
 
@@ -311,6 +338,7 @@ PrefsStore::OpenResult PrefsStore::CreateOrCheckSchema(std::string& reason) {
         static_assert(kApplicationId == 1398030928 && kSchemaVersion == 1);
         if ((rc = sqlite3_exec(db_, kCreate, nullptr, nullptr, nullptr)) != SQLITE_OK) {
             reason = sqlite3_errmsg(db_);
+            openError_ = rc;
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             return IsCorruption(rc) ? OpenResult::Broken : OpenResult::Failed;
         }
@@ -379,16 +407,33 @@ void PrefsStore::FinalizeStatements() {
 
 void PrefsStore::Close() {
     if (!db_) return;
+    const bool readOnly = readOnly_;
+    std::string reason;
+    if (const std::size_t unsaved = Finish(std::chrono::milliseconds(200), reason); unsaved > 0 && !readOnly)
+        log::Error("prefs: " + std::to_string(unsaved) + " change(s) could not be saved to " + path_ + ": " + reason);
+}
+
+std::size_t PrefsStore::Finish(std::chrono::milliseconds budget, std::string& reason) {
+    reason.clear();
+    if (!db_) return 0;
     batchDepth_ = 0;
-    if (!pending_.empty() && !readOnly_ && !Flush(std::chrono::milliseconds(200)))
-        log::Error("prefs: " + std::to_string(pending_.size()) + " change(s) could not be saved to " + path_ +
-                   ": " + pendingReason_);
+    if (!readOnly_) {
+        // A try after the checkpoint may fit where the first did not (see TryCommit).
+        if (!Flush(budget)) {
+            Save();
+            Flush(std::chrono::milliseconds(0));
+        }
+        Save();
+    }
+    const std::size_t unsaved = pending_.size();
+    reason = readOnly_ && unsaved > 0 ? "the store file is read-only" : pendingReason_;
     pending_.clear();
     pendingReason_.clear();
     FinalizeStatements();
     sqlite3_close(db_);  // the last connection checkpoints and removes the WAL
     db_ = nullptr;
     readOnly_ = false;
+    return unsaved;
 }
 
 bool PrefsStore::BindKey(sqlite3_stmt* stmt, std::string_view key) const {
@@ -522,8 +567,13 @@ bool PrefsStore::TryCommit() {
         return false;
     }
     auto fail = [&](const std::string& what) {
-        if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        const bool full = (sqlite3_errcode(db_) & 0xff) == SQLITE_FULL;
         const std::string reason = what + ": " + sqlite3_errmsg(db_);
+        if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        // On a full disk the log only grows while it holds frames not yet copied into the store;
+        // once they are, the next try writes over the log's start in place, which needs no
+        // new space.
+        if (full) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         if (reason != pendingReason_) {
             log::Warning("prefs: " + std::to_string(pending_.size()) + " change(s) kept in memory, " + reason +
                          "; retrying");

@@ -9,8 +9,10 @@
 // - No call ever waits on the file. A write is committed at once when the file is free;
 //   when another process holds the write lock, the disk is full or the file is read-only,
 //   it stays pending in memory (reads see it), is retried by later writes and Pump(), and
-//   Flush() makes one last bounded try at quit. Once committed, a write survives the process
-//   being killed right after.
+//   Finish() makes one last bounded try at quit and says what never reached the file. Once
+//   committed, a write survives the process being killed right after.
+// - A store that can be read but not opened for writing (a full disk) is played from: its
+//   progress is read, writes stay pending and are retried as for a locked file.
 // - Writes between BeginBatch() and EndBatch() commit together in one transaction, or not at all.
 // - A closed store (never opened, or Open failed) reads every key as its default and
 //   drops writes with a logged error.
@@ -40,13 +42,21 @@ public:
     // never deleted, a warning is logged and a fresh store is started. Rows that break the
     // table's rules are dropped one by one with a warning; the rest is kept.
     // A read-only file is opened for reading: progress is kept in memory for the run and
-    // saving is reported as unavailable, once. A store written by a newer version is refused
+    // saving is reported as unavailable, once. A store that cannot be opened for writing because
+    // the disk fails it (full, an I/O error) is opened on its own, without the shared-memory
+    // index it could not create: what it holds is read, and writes stay pending until the disk
+    // takes them (other processes cannot use the file meanwhile). A store written by a newer version is refused
     // (left untouched) and Open returns false.
     // ":memory:" gives a store that lives only as long as this object.
     // Returns false when no store could be opened (missing folder, a folder in the way,
     // empty path, newer version); the store then stays closed.
     bool Open(const std::string& path, Access access = Access::ReadWrite);
     void Close();  // makes a last short try at pending writes first (see Flush)
+    // The end of a run: one last try at pending writes (waiting at most `budget` for a lock),
+    // committed writes pushed to stable storage, then the store closes. Returns how many
+    // changes never reached the file, with the reason in `reason`; nothing is tried after
+    // it, so a report made from it stays true.
+    std::size_t Finish(std::chrono::milliseconds budget, std::string& reason);
     bool IsOpen() const;
     // False when the file is open for reading only: writes stay in memory for this run.
     bool CanSave() const;
@@ -93,7 +103,7 @@ private:
         enum class Kind { Put, Delete, DeleteAll } kind;
         Entry entry;  // key, and the value of a Put
     };
-    OpenResult TryOpen(const std::string& path, bool readOnly, std::string& reason);
+    OpenResult TryOpen(const std::string& path, bool readOnly, bool unshared, std::string& reason);
     OpenResult CreateOrCheckSchema(std::string& reason);
     bool PrepareStatements(std::string& reason);
     void DropBadRows();
@@ -112,6 +122,7 @@ private:
     sqlite3_stmt* all_ = nullptr;
     std::string path_;
     bool readOnly_ = false;
+    int openError_ = 0;  // SQLite's code for the last failed open step
     mutable bool warnedClosed_ = false;
     bool warnedUnsaved_ = false;
     int batchDepth_ = 0;
