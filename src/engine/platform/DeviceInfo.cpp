@@ -1,5 +1,7 @@
 #include "engine/platform/DeviceInfo.h"
 
+#include "engine/platform/ExternalFile.h"
+
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
 #endif
@@ -30,7 +32,11 @@ std::string Hex(const unsigned char* bytes, std::size_t n) {
 }
 
 std::string ReadMachineId(const char* path) {
-    std::ifstream in(path);
+    // The fallback lives in the data folder: whatever is found there is read only if it is a
+    // small regular file.
+    std::string text, error;
+    if (ReadExternalFile(path, 4096, text, error) != ReadStatus::Ok) return {};
+    std::istringstream in(text);
     std::string id;
     if (!(in >> id)) return {};
     if (id.size() != 32) return {};
