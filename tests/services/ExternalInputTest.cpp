@@ -88,6 +88,7 @@ TEST(ExternalFile, NestingDepthSkipsStringsAndComments) {
         {"[\"\\\"[[[\"]", 1},                    // an escaped quote does not end the text
         {"[\"\\\\\", [[]]]", 3},                 // an escaped backslash does
         {"// [[[[\n[]", 1},                      // line comment
+        {"// [[[[\r[[]]", 2},                    // ended by a carriage return alone
         {"/* {{{{ */ {} /* [[", 1},              // block comments, one unclosed
         {"]]]]]] [[]]", 2},                      // stray closers never go below zero
         {Nested(64), 64},
