@@ -89,6 +89,7 @@ TEST(ExternalFile, NestingDepthSkipsStringsAndComments) {
         {"[\"\\\\\", [[]]]", 3},                 // an escaped backslash does
         {"// [[[[\n[]", 1},                      // line comment
         {"// [[[[\r[[]]", 2},                    // ended by a carriage return alone
+        {std::string("// [[\0[[[]]]", 12), 3},  // or by a NUL byte
         {"/* {{{{ */ {} /* [[", 1},              // block comments, one unclosed
         {"]]]]]] [[]]", 2},                      // stray closers never go below zero
         {Nested(64), 64},

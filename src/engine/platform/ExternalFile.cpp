@@ -107,8 +107,8 @@ std::size_t JsonNestingDepth(std::string_view text, std::size_t stopAbove) {
             for (++i; i < n && text[i] != '"'; ++i)
                 if (text[i] == '\\') ++i;
         } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {
-            // The parser ends a line comment at a carriage return too.
-            while (i < n && text[i] != '\n' && text[i] != '\r') ++i;
+            // Where the parser ends a line comment: a line feed, a carriage return or a NUL byte.
+            while (i < n && text[i] != '\n' && text[i] != '\r' && text[i] != '\0') ++i;
         } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
             const std::size_t end = text.find("*/", i + 2);
             if (end == std::string_view::npos) break;
