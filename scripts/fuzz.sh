@@ -4,12 +4,12 @@
 # build/fuzz/corpus/<target>, crashes to build/fuzz/crashes/<target>; copy a crash into
 # fuzz/regressions/<target>/ once fixed so the normal test suite replays it for good.
 #
-#   scripts/fuzz.sh [--seconds N] [--targets "scene stage pointer prefs"] [--no-build]
+#   scripts/fuzz.sh [--seconds N] [--targets "scene stage pointer services prefs"] [--no-build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 SECONDS_EACH=600
-TARGETS="scene stage pointer prefs"
+TARGETS="scene stage pointer services prefs"
 BUILD=1
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -32,6 +32,10 @@ seeds() {
     scene) echo assets/scenes assets/prefabs ;;
     stage) mkdir -p build/fuzz/seeds/stage; cp assets/stages/stage*.json build/fuzz/seeds/stage/; echo build/fuzz/seeds/stage ;;
     pointer) echo assets/stages/solutions tests/app/data ;;
+    services)
+      mkdir -p build/fuzz/seeds/services
+      cp assets/services.json assets/remote-settings.json fuzz/seeds/services/* build/fuzz/seeds/services/
+      echo build/fuzz/seeds/services ;;
     prefs) echo fuzz/seeds/prefs ;;
   esac
 }

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/net/NetSystem.h"
+#include "engine/platform/ExternalFile.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/JsonFile.h"
 
@@ -17,8 +17,12 @@ namespace sdk {
 
 namespace {
 
-// A settings answer is a handful of flags; anything much larger is not one.
+// A settings answer is a handful of flags; anything much larger is not one. The same cap holds
+// for an answer over HTTP and for a source file.
 constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
+// The cache holds one accepted answer, written compactly; numbers written out in full may make
+// it somewhat longer than the answer was.
+constexpr std::size_t kMaxCacheBytes = 1024 * 1024;
 
 struct State {
     RemoteSettings::Config config;
@@ -33,17 +37,10 @@ State& S() {
     return s;
 }
 
-bool ReadFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
-}
-
 // Parses an answer; false with a one-line reason when it is not a JSON object.
 bool ParseAnswer(const std::string& text, const std::string& name, engine::Json& out, std::string& why) {
+    // Checked before parsing: deep nesting would exhaust the stack of every later walk.
+    if (!engine::platform::CheckJsonNesting(text, name, why)) return false;
     if (!engine::JsonFile::Parse(text, name, out, why)) return false;
     if (!out.is_object()) {
         why = name + ": expected an object of settings, got " + engine::JsonFile::KindOf(out);
@@ -63,7 +60,7 @@ void WriteCache(const engine::Json& values) {
             engine::log::Warning("remote settings: cannot write the cache " + path);
             return;
         }
-        out << values.dump(2) << '\n';
+        out << values.dump() << '\n';
         if (!out) {
             engine::log::Warning("remote settings: cannot write the cache " + path);
             return;
@@ -102,10 +99,16 @@ void RemoteSettings::Configure(Config config) {
     State& s = S();
     s.config = std::move(config);
     s.values = engine::Json::object();
-    std::string text;
-    if (s.config.cacheFile.empty() || !ReadFile(s.config.cacheFile, text)) return;
+    if (s.config.cacheFile.empty()) return;
+    std::string text, why;
+    switch (engine::platform::ReadExternalFile(s.config.cacheFile, kMaxCacheBytes, text, why)) {
+    case engine::platform::ReadStatus::Ok: break;
+    case engine::platform::ReadStatus::Missing: return;  // nothing fetched yet
+    default:
+        engine::log::Warning("remote settings cache " + why + "; starting without cached settings");
+        return;
+    }
     engine::Json cached;
-    std::string why;
     if (ParseAnswer(text, s.config.cacheFile, cached, why)) s.values = std::move(cached);
     else engine::log::Warning("remote settings cache " + why + "; starting without cached settings");
 }
@@ -141,11 +144,12 @@ void RemoteSettings::Fetch() {
     if (source.find("://") == std::string::npos) {
         // A file (or nothing): read at the next frame, like an answer arriving.
         net.CallAfter(0.0, [source] {
-            std::string text;
+            std::string text, error;
             if (source.empty()) {
                 Complete(false, false, 0);
-            } else if (!ReadFile(source, text)) {
-                engine::log::Warning("remote settings " + source + ": cannot be read; the cached settings stay");
+            } else if (engine::platform::ReadExternalFile(source, kMaxAnswerBytes, text, error) !=
+                       engine::platform::ReadStatus::Ok) {
+                engine::log::Warning("remote settings " + error + "; the cached settings stay");
                 Complete(false, false, 0);
             } else {
                 Accept(text, source, 200);
@@ -163,7 +167,7 @@ void RemoteSettings::Fetch() {
             Complete(false, false, int(r.code));
             return;
         }
-        Accept(r.body, "remote settings answer", int(r.code));
+        Accept(r.body, "answer", int(r.code));
     });
 }
 

@@ -2,7 +2,9 @@
 // Stand-in for the remote-settings service: a JSON object of settings fetched from a URL (or
 // read from a file), the last good answer cached in the data directory, boolean reads with a
 // default, and a completed event after every fetch attempt, successful or not. A malformed
-// answer leaves the cached settings as they were and still fires the event.
+// answer leaves the cached settings as they were and still fires the event; so does an answer
+// that is not 2xx, longer than 64 KB or nested deeper than 64 levels, and a source that is
+// not a regular file (a folder, a device, a pipe). The cache is written compactly.
 #include <functional>
 #include <string>
 

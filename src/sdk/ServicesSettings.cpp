@@ -2,15 +2,17 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "engine/platform/ExternalFile.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/JsonFile.h"
 
 namespace sdk {
 
 namespace {
+
+// A settings file holds a few dozen short values; anything near this size is not one.
+constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
 enum class Kind {
     Text,      // any text
@@ -91,7 +93,43 @@ const char* Expectation(Kind k) {
     return "a value";
 }
 
-// Walks nested objects into dotted keys.
+// What is wrong with a value that has the wrong form, in a few words. Texts are described,
+// never quoted (some are account identifiers); a number is named with its value.
+std::string Problem(Kind k, const engine::Json& value) {
+    if (value.is_number()) {
+        switch (k) {
+        case Kind::Seconds:
+        case Kind::Interval:
+        case Kind::Fraction: return "got " + value.dump();
+        default: return "got a number";
+        }
+    }
+    if (!value.is_string()) return std::string("got ") + engine::JsonFile::KindOf(value);
+    const std::string& s = value.get_ref<const std::string&>();
+    if (s.empty()) return "got an empty text";
+    auto hasControl = [&] {
+        for (unsigned char c : s)
+            if (c <= ' ' || c == 0x7f) return true;
+        return false;
+    };
+    switch (k) {
+    case Kind::Host:
+        if (s.find("://") != std::string::npos) return "got a text with a scheme";
+        if (s.find('/') != std::string::npos) return "got a text with a path";
+        if (s.find(':') != std::string::npos) return "got a text with a port";
+        if (s.size() > 253) return "got a text of " + std::to_string(s.size()) + " characters (a host name has at most 253)";
+        return "got a text with characters a host name cannot hold";
+    case Kind::Url:
+    case Kind::FileOrUrl:
+        if (s.rfind("http://", 0) != 0 && s.rfind("https://", 0) != 0) return "got a URL that is not http or https";
+        if (hasControl()) return "got a URL with spaces or control characters";
+        return "got a URL without a host";
+    case Kind::Digits: return "got a text with characters other than digits";
+    default: return "got a text";
+    }
+}
+
+// Walks nested objects into dotted keys (the file's nesting is checked before it is parsed).
 void Flatten(const engine::Json& j, const std::string& prefix, std::vector<std::pair<std::string, const engine::Json*>>& out) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         std::string key = prefix.empty() ? it.key() : prefix + "." + it.key();
@@ -121,21 +159,24 @@ void ServicesSettings::Load(const std::vector<Source>& sources) {
 }
 
 void ServicesSettings::LoadFile(const std::string& path, bool required) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (required)
-            engine::log::Warning("services settings " + path + ": cannot be read; the services run on the defaults");
+    std::string text, error;
+    switch (engine::platform::ReadExternalFile(path, kMaxFileBytes, text, error)) {
+    case engine::platform::ReadStatus::Ok: LoadText(text, path); return;
+    case engine::platform::ReadStatus::Missing:
+        if (required) engine::log::Warning("services settings " + error + "; the services run on the defaults");
+        return;
+    default:
+        // The file is there but is no settings file: said even for the optional layer.
+        engine::log::Warning("services settings " + error + "; the file is ignored");
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    LoadText(text.str(), path);
 }
 
 void ServicesSettings::LoadText(const std::string& text, const std::string& fileName) {
     engine::Json layer;
     std::string error;
-    if (!engine::JsonFile::Parse(text, fileName, layer, error)) {
+    if (!engine::platform::CheckJsonNesting(text, fileName, error) ||
+        !engine::JsonFile::Parse(text, fileName, layer, error)) {
         engine::log::Warning("services settings " + error + "; the file is ignored");
         return;
     }
@@ -153,7 +194,7 @@ void ServicesSettings::Apply(const engine::Json& layer, const std::string& fileN
     for (const auto& [key, value] : entries) {
         std::string why;
         if (!Accept(key, *value, fileName, why))
-            engine::log::Warning("services settings " + fileName + ": key \"" + key + "\" " + why);
+            engine::log::Warning("services settings " + fileName + ": key \"" + engine::log::Clip(key) + "\" " + why);
     }
 }
 
@@ -196,7 +237,7 @@ bool ServicesSettings::Accept(std::string_view key, const engine::Json& value, c
     case Kind::Fraction: ok = value.is_number() && value.get<double>() >= 0.0 && value.get<double>() <= 1.0; break;
     }
     if (!ok) {
-        why = std::string("expects ") + Expectation(info->kind) + ", got " + engine::JsonFile::KindOf(value) +
+        why = std::string("expects ") + Expectation(info->kind) + ", " + Problem(info->kind, value) +
               "; the earlier value stays";
         return false;
     }
@@ -207,7 +248,7 @@ bool ServicesSettings::Accept(std::string_view key, const engine::Json& value, c
 bool ServicesSettings::Set(std::string_view key, const engine::Json& value) {
     std::string why;
     if (Accept(key, value, "", why)) return true;
-    engine::log::Warning("services settings: key \"" + std::string(key) + "\" " + why);
+    engine::log::Warning("services settings: key \"" + engine::log::Clip(key) + "\" " + why);
     return false;
 }
 

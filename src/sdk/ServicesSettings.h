@@ -4,9 +4,10 @@
 //   1. the shipped defaults, <assets>/services.json;
 //   2. the player's own, $XDG_CONFIG_HOME/stepback/services.json (optional);
 //   3. a file given on the command line (--services FILE).
-// A missing, unreadable or broken file, or a key with a value of the wrong form, is one warning
-// line naming the file and the key; the value of the earlier layer stays. Values are never
-// logged (some are account identifiers).
+// A missing, unreadable or broken file (a folder, a pipe, over 1 MB, nested deeper than 64
+// levels), or a key with a value of the wrong form, is one warning line naming the file and the
+// key; the value of the earlier layer stays. A wrong text is described, never quoted (some are
+// account identifiers); a number out of range is named with its value and the range.
 #include <string>
 #include <string_view>
 #include <vector>

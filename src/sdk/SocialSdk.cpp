@@ -1,9 +1,14 @@
 #include "sdk/SocialSdk.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <fstream>
+#include <filesystem>
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
@@ -23,6 +28,9 @@ struct State {
     int activations = 0;
     int initRequests = 0;
     bool sinkWarned = false;
+    bool logWarned = false;
+    bool logSizeKnown = false;
+    std::uintmax_t logBytes = 0;
     bool recording = true;
 };
 
@@ -41,13 +49,53 @@ std::string UtcTimeText() {
     return buf;
 }
 
+void WarnLogOnce(const std::string& path, const std::string& why) {
+    if (S().logWarned) return;
+    S().logWarned = true;
+    engine::log::Warning("app events: cannot write the event log " + path + " (" + why +
+                         "); events are not kept there");
+}
+
+// Appends one line to the event log, moving a full log to <path>.1 first.
+void AppendToLog(const std::string& line) {
+    State& s = S();
+    const std::string& path = s.config.eventLogPath;
+    std::error_code ec;
+    if (!s.logSizeKnown) {
+        const std::uintmax_t n = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
+        s.logBytes = ec ? 0 : n;
+        s.logSizeKnown = true;
+    }
+    if (s.logBytes > 0 && s.logBytes + line.size() + 1 > s.config.eventLogMaxBytes) {
+        std::filesystem::rename(path, path + ".1", ec);
+        if (ec) WarnLogOnce(path, "cannot move it to " + path + ".1: " + ec.message());
+        s.logBytes = 0;  // not retried at every event; the next full log tries again
+    }
+    // Non-blocking: a pipe in its place must not hold up a frame.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0) {
+        WarnLogOnce(path, std::strerror(errno));
+        return;
+    }
+    const std::string text = line + '\n';
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            WarnLogOnce(path, n < 0 ? std::strerror(errno) : "nothing written");
+            break;
+        }
+        done += std::size_t(n);
+    }
+    ::close(fd);
+    s.logBytes += done;
+}
+
 void Publish(const SocialSdk::Record& record) {
     State& s = S();
     const std::string line = SocialSdk::EventLine(record, true);
-    if (!s.config.eventLogPath.empty()) {
-        std::ofstream out(s.config.eventLogPath, std::ios::app | std::ios::binary);
-        if (out) out << line << '\n';
-    }
+    if (!s.config.eventLogPath.empty()) AppendToLog(line);
     if (s.config.echo) {
         std::printf("event: %s\n", line.c_str());
         std::fflush(stdout);
@@ -71,7 +119,11 @@ void Publish(const SocialSdk::Record& record) {
 
 }  // namespace
 
-void SocialSdk::Configure(Config config) { S().config = std::move(config); }
+void SocialSdk::Configure(Config config) {
+    State& s = S();
+    s.config = std::move(config);
+    s.logSizeKnown = false;
+}
 
 bool SocialSdk::IsInitialized() { return S().initialized; }
 

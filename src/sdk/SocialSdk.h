@@ -4,7 +4,8 @@
 //
 // Desktop backend: every app event (and each activation) is one JSON line in the event log
 // ({"name", "value", "parameters" in insertion order, "time"}), echoed to stdout when asked
-// (--events), and posted as that JSON to the event sink URL when the settings name one. The
+// (--events), and posted as that JSON to the event sink URL when the settings name one. An
+// event log that cannot be written (a folder, a full disk) is one warning a run. The
 // post runs on the world's HTTP client and never holds a frame. The events are also kept in
 // memory for tests (the first kRecordLimit of a run).
 #include <functional>
@@ -30,6 +31,9 @@ public:
         std::string eventLogPath;  // empty: no event log file
         std::string sinkUrl;       // empty: events are not posted
         bool echo = false;         // print each event line to stdout
+        // Past this size the log moves to <eventLogPath>.1 (replacing the one before) and
+        // starts anew, so the last events are kept and the folder never fills up.
+        std::size_t eventLogMaxBytes = 4 * 1024 * 1024;
     };
     static void Configure(Config config);
 

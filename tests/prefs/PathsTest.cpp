@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+
+#include "engine/platform/Log.h"
 
 namespace fs = std::filesystem;
 using namespace engine::platform;
@@ -31,11 +34,22 @@ private:
     std::optional<std::string> old_;
 };
 
+// The account's home folder as the password database has it; empty when it has none.
+std::string AccountHome() {
+    const passwd* pw = ::getpwuid(::getuid());
+    return pw && pw->pw_dir && pw->pw_dir[0] == '/' ? pw->pw_dir : "";
+}
+
 TEST(PathsTest, DefaultDataDirFollowsXdgThenHome) {
+    // Without HOME the data goes to the account's home folder, not to wherever the game was
+    // started; one warning a run says so.
+    const std::string account = AccountHome();
+    const std::string noHome = account.empty() ? "./stepback-data" : JoinPath(account, ".local/share/stepback");
+    engine::log::Capture log;
     const struct {
         const char* xdg;
         const char* home;
-        const char* expected;
+        std::string expected;
     } cases[] = {
         {"/data/xdg", "/home/p", "/data/xdg/stepback"},
         {"/data/xdg/", "/home/p", "/data/xdg/stepback"},
@@ -43,8 +57,9 @@ TEST(PathsTest, DefaultDataDirFollowsXdgThenHome) {
         {nullptr, "/home/p", "/home/p/.local/share/stepback"},
         {"relative/dir", "/home/p", "/home/p/.local/share/stepback"},  // relative XDG value is ignored
         {nullptr, "/", "/.local/share/stepback"},
-        {nullptr, "", "./stepback-data"},
-        {nullptr, nullptr, "./stepback-data"},
+        {nullptr, "", noHome},
+        {nullptr, nullptr, noHome},
+        {"/data/xdg", nullptr, "/data/xdg/stepback"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("XDG_DATA_HOME=") + (c.xdg ? c.xdg : "(unset)") + " HOME=" + (c.home ? c.home : "(unset)"));
@@ -52,6 +67,11 @@ TEST(PathsTest, DefaultDataDirFollowsXdgThenHome) {
         EnvOverride home("HOME", c.home);
         EXPECT_EQ(DefaultDataDir(), c.expected);
     }
+    int warnings = 0;
+    for (const auto& line : log.Lines())
+        if (line.level == engine::log::Level::Warning && line.text.find("HOME is not set") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1);
+    if (!account.empty()) EXPECT_TRUE(log.Contains(account));
 }
 
 TEST(PathsTest, JoinPathPutsOneSeparatorBetween) {

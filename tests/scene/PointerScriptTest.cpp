@@ -1,6 +1,12 @@
 // The scripted pointer: conversion to screen pixels, frames, and rejection of bad scripts.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "TestComponents.h"
 #include "engine/scene/PointerScript.h"
 
@@ -117,3 +123,32 @@ TEST(PointerScriptTest, AScriptBrokenThroughoutReportsItsFirstProblemsAndACount)
 }
 
 }  // namespace
+
+// --input takes any path: a script is read only from a small regular file that nests shallowly
+// (the loader's later walks would run out of stack on thousands of levels).
+TEST(PointerScriptTest, AScriptFromOutsideMustBeAShallowRegularFile) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("stepback-pointer-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string deep = (dir / "deep.json").string();
+    std::ofstream(deep) << R"({"events": )" << std::string(100000, '[') << std::string(100000, ']') << "}";
+    const std::string pipe = (dir / "pipe.json").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {deep, deep + ": nests deeper than 64 levels of objects and lists"},
+        {pipe, pipe + ": cannot open (not a regular file but a device, pipe or socket)"},
+        {"/dev/zero", "/dev/zero: cannot open (not a regular file but a device, pipe or socket)"},
+    };
+    for (const auto& c : cases) {
+        PointerScript script;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(script.LoadFile(c.path, errors));
+        EXPECT_EQ(errors, std::vector<std::string>{c.error});
+        EXPECT_TRUE(script.events().empty());
+    }
+    std::filesystem::remove_all(dir);
+}

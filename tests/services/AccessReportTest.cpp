@@ -164,6 +164,7 @@ TEST(AccessReport, AFailedPostIsRetriedOnceAfterASecondThenTheChainEndsSilently)
         const char* line;   // the one error line
     };
     for (Case c : {Case{"HTTP 500", 500, 0, "[SUNDIAL] ERROR: 500"}, Case{"HTTP 404", 404, 0, "[SUNDIAL] ERROR: 404"},
+                   Case{"redirect", 302, 0, "[SUNDIAL] ERROR: 302"}, Case{"moved", 301, 0, "[SUNDIAL] ERROR: 301"},
                    Case{"slow server", 200, 30, "[SUNDIAL] ERROR: 0"}, Case{"refused", 0, 0, "[SUNDIAL] ERROR: 0"},
                    Case{"garbage answer", -1, 0, "[SUNDIAL] ERROR: 0"}}) {
         SCOPED_TRACE(c.what);

@@ -147,6 +147,73 @@ TEST(AppEvents, ASinkThatTakesNothingIsOneWarningAndTheEventLogGoesOn) {
     EXPECT_EQ(lines, 4) << "three events and the activation";
 }
 
+TEST(AppEvents, AnEventLogThatCannotBeWrittenIsOneWarningForTheRun) {
+    struct Case {
+        const char* what;
+        bool folder;       // a folder where the log should be
+        const char* path;  // otherwise this path
+        const char* why;
+    };
+    for (Case c : {Case{"the log is a folder", true, nullptr, "Is a directory"},
+                   Case{"the disk is full", false, "/dev/full", "No space left on device"},
+                   Case{"no such folder", false, "/nonexistent-stepback/events.jsonl", "No such file"}}) {
+        SCOPED_TRACE(c.what);
+        ServicesWorld w;
+        const std::string folder = TempPath("stepback-events-folder");
+        std::filesystem::create_directories(folder);
+        const std::string path = c.folder ? folder : c.path;
+        SocialSdk::Configure({"100000000000001", path, "", false});
+        FacebookManager& fb = AddServices(w.world);
+        w.Tick(2);
+        for (int i = 1; i <= 5; ++i) fb.TryStage(i);
+        std::filesystem::remove_all(folder);
+        EXPECT_EQ(w.CountLines("app events: cannot write the event log"), 1);
+        EXPECT_EQ(w.CountLines(path), 1);
+        EXPECT_EQ(w.CountLines(c.why), 1);
+        EXPECT_EQ(SocialSdk::Events().size(), 5u) << "the events themselves still go out";
+    }
+}
+
+TEST(AppEvents, AFullEventLogMovesAsideAndTheNewestEventsAreKept) {
+    ServicesWorld w;
+    const std::string logPath = TempPath("stepback-events-rotate");
+    std::filesystem::remove(logPath);
+    std::filesystem::remove(logPath + ".1");
+    std::filesystem::remove(logPath + ".2");
+    constexpr std::size_t kLimit = 1000;
+    // A log left by an earlier run, already near the limit.
+    std::ofstream(logPath) << std::string(900, 'x') << '\n';
+    SocialSdk::Config config{"100000000000001", logPath, "", false};
+    config.eventLogMaxBytes = kLimit;
+    SocialSdk::Configure(config);
+    FacebookManager& fb = AddServices(w.world);
+    w.Tick(2);
+    for (int i = 1; i <= 60; ++i) fb.TryStage(i);
+
+    auto readLines = [](const std::string& path) {
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    };
+    const auto current = readLines(logPath), previous = readLines(logPath + ".1");
+    EXPECT_LE(std::filesystem::file_size(logPath), kLimit);
+    EXPECT_LE(std::filesystem::file_size(logPath + ".1"), kLimit);
+    EXPECT_FALSE(std::filesystem::exists(logPath + ".2")) << "one older log only";
+    ASSERT_FALSE(current.empty());
+    ASSERT_FALSE(previous.empty());
+    // The newest event is last in the log, and the older log ends where the new one starts.
+    auto stageOf = [](const std::string& line) {
+        const std::size_t at = line.find("\"stage\":");
+        return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 8);
+    };
+    EXPECT_EQ(stageOf(current.back()), 60);
+    EXPECT_EQ(stageOf(previous.back()) + 1, stageOf(current.front()));
+    EXPECT_EQ(w.CountLines("event log"), 0) << "moving the log aside is no fault";
+    std::filesystem::remove(logPath);
+    std::filesystem::remove(logPath + ".1");
+}
+
 TEST(AppEvents, InitialisationActivatesTheAppOrLogsTheFailure) {
     for (bool withId : {true, false}) {
         SCOPED_TRACE(withId ? "with an application id" : "without");

@@ -92,6 +92,11 @@ TEST(HttpClient, AnswersByStatusAndBodyLimit) {
     for (const Case& c : {Case{"kept body", 200, "hello", 100, true, false, false, 200, "hello"},
                           Case{"server error", 500, "oops", 100, false, false, true, 500, ""},
                           Case{"not found", 404, "", 0, false, false, true, 404, ""},
+                          Case{"no content", 204, "", 100, true, false, false, 204, ""},
+                          // Redirects are not followed: their pages are nobody's data either.
+                          Case{"moved permanently", 301, "moved", 100, false, false, true, 301, ""},
+                          Case{"found elsewhere", 302, "elsewhere", 100, false, false, true, 302, ""},
+                          Case{"redirect, body not wanted", 307, "", 0, false, false, true, 307, ""},
                           Case{"body not wanted", 200, big, 0, true, false, false, 200, ""},
                           Case{"body too long", 200, big, 1000, false, true, false, 200, ""},
                           Case{"garbage body, unread", 200, "\x01\x02garbage\xff", 0, true, false, false, 200, ""}}) {

@@ -1,6 +1,11 @@
 // The platform stand-ins the report reads: region code and device identifier.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "engine/platform/DeviceInfo.h"
@@ -45,4 +50,33 @@ TEST(DeviceInfo, TheIdentifierIsAnAppKeyedHashNeverTheMachineId) {
     EXPECT_EQ(a, DeviceInfo::IdentifierFromMachineId("0123456789abcdef0123456789abcdef")) << "stable";
     EXPECT_TRUE(std::regex_match(DeviceInfo::UniqueIdentifier(), std::regex("[0-9a-f]{32}")));
     EXPECT_EQ(DeviceInfo::Kind(), engine::platform::PlatformKind::Desktop);
+}
+
+TEST(DeviceInfo, AMachineIdIsReadOnlyFromASmallRegularFile) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("stepback-machineid-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    };
+    const std::string pipe = (dir / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    const struct {
+        std::string path;
+        std::string expected;
+    } cases[] = {
+        {write("ok", id + "\n"), id},
+        {write("spaced", "  " + id + "  \n"), id},
+        {write("short", "0123456789abcdef\n"), ""},
+        {write("not hex", "0123456789abcdef0123456789abcdeg\n"), ""},
+        {write("long", id + std::string(5000, 'a')), ""},
+        {pipe, ""},  // a pipe without a writer is not waited on
+        {"/dev/zero", ""},
+        {(dir / "absent").string(), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DeviceInfo::MachineIdFromFile(c.path), c.expected) << c.path;
+    std::filesystem::remove_all(dir);
 }

@@ -1,9 +1,12 @@
 // The remote-settings stand-in and RemoteSetter: cache, refresh, malformed answers.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "LocalServer.h"
 #include "RawServer.h"
@@ -42,7 +45,10 @@ TEST(RemoteSettings, TheFlagIsFalseUntilStartThenTheCachedOrDefaultValue) {
         const char* cache;  // nullptr: no cache file
         bool expected;
     };
+    // A cache an earlier version took from a deep answer.
+    const std::string deepCache = std::string(100000, '[') + std::string(100000, ']');
     for (Case c : {Case{"nothing ever fetched", nullptr, true}, Case{"cached false", R"({"UI_Arrow_Inactive": false})", false},
+                   Case{"nested 100000 deep", deepCache.c_str(), true},
                    Case{"cached true", R"({"UI_Arrow_Inactive": true})", true},
                    Case{"cached, not a boolean", R"({"UI_Arrow_Inactive": "no"})", true},
                    Case{"broken cache", "{oops", true}}) {
@@ -78,7 +84,8 @@ TEST(RemoteSettings, AFetchedAnswerRefreshesTheFlagAndTheCacheAndAsksForTheGameS
     w.Tick();
     EXPECT_NE(transfer->async, nullptr) << "the game-scene load has begun";
     EXPECT_EQ(transfer->sceneName, "InGameScene (v3.0)");
-    EXPECT_NE(cache.Read().find("\"UI_Arrow_Inactive\": false"), std::string::npos) << cache.Read();
+    // Written compactly: one line, however the answer was laid out.
+    EXPECT_EQ(cache.Read(), "{\"UI_Arrow_Inactive\":false,\"other\":3}\n");
 
     // The next launch starts from that cache.
     RemoteSettings::Configure({"", cache.path, 2.0});
@@ -96,9 +103,19 @@ TEST(RemoteSettings, FailedOrMalformedAnswersKeepTheCacheAndStillCompleteTheFetc
         int status;  // 0: nothing listening
         const char* body;
         int code;    // what the completed event hears
+        const char* warning;  // a fragment of the one warning
     };
-    for (Case c : {Case{"not JSON", 200, "<html>hello</html>", 200}, Case{"a list", 200, "[true]", 200},
-                   Case{"server error", 500, R"({"UI_Arrow_Inactive": true})", 500}, Case{"refused", 0, "", 0}}) {
+    // 20,000 lists inside one another: 40 KB, under the size cap.
+    const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+    const std::string good = R"({"UI_Arrow_Inactive": true})";
+    for (Case c : {Case{"not JSON", 200, "<html>hello</html>", 200, "answer: line 1"},
+                   Case{"a list", 200, "[true]", 200, "expected an object"},
+                   Case{"nested 20000 deep", 200, deep.c_str(), 200, "answer: nests deeper than 64 levels"},
+                   Case{"server error", 500, good.c_str(), 500, "HTTP status 500"},
+                   // No redirect is followed, so its page is no answer.
+                   Case{"moved", 301, good.c_str(), 301, "HTTP status 301 (a redirect"},
+                   Case{"found elsewhere", 302, good.c_str(), 302, "HTTP status 302 (a redirect"},
+                   Case{"refused", 0, "", 0, "fetch failed"}}) {
         SCOPED_TRACE(c.what);
         ServicesWorld w;
         std::unique_ptr<LocalServer> server;
@@ -124,6 +141,7 @@ TEST(RemoteSettings, FailedOrMalformedAnswersKeepTheCacheAndStillCompleteTheFetc
         EXPECT_FALSE(RemoteSetter::testStage) << "the cached value stays";
         EXPECT_EQ(cache.Read(), cached);
         EXPECT_EQ(w.CountLines("remote settings"), 1);
+        EXPECT_EQ(w.CountLines(c.warning), 1);
     }
 }
 
@@ -142,4 +160,53 @@ TEST(RemoteSettings, AFileSourceIsReadAtTheNextFrame) {
     EXPECT_EQ(setter.loadRequests(), 1);
     EXPECT_FALSE(RemoteSetter::testStage);
     std::filesystem::remove(source);
+}
+
+TEST(RemoteSettings, ASourceFileMustBeASmallShallowRegularFile) {
+    enum class Make { File, Folder, Pipe, Device };
+    struct Case {
+        const char* what;
+        Make make;
+        std::string text;
+        const char* warning;  // a fragment of the one warning
+        int code = 0;         // what the completed event hears: 200 once the file was read
+    };
+    const std::string shallowButLong = R"({"UI_Arrow_Inactive": true, "pad": ")" + std::string(70000, 'x') + "\"}";
+    const std::string deepButSmall = std::string(30000, '[') + std::string(30000, ']');
+    const Case cases[] = {
+        {"a folder", Make::Folder, "", "a folder, not a file"},
+        {"a pipe with no writer", Make::Pipe, "", "not a regular file"},
+        {"an endless device", Make::Device, "", "not a regular file"},
+        {"longer than an answer may be", Make::File, shallowButLong, "more than the 64 KB allowed"},
+        {"nested 30000 deep", Make::File, deepButSmall, "deeper than 64 levels", 200},
+        {"nested 100000 deep", Make::File, std::string(100000, '[') + std::string(100000, ']'), "more than the 64 KB allowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServicesWorld w;
+        CacheFile cache;
+        const std::string cached = R"({"UI_Arrow_Inactive": false})";
+        cache.Write(cached);
+        std::string source = cache.path + ".source";
+        std::filesystem::remove_all(source);
+        switch (c.make) {
+        case Make::File: std::ofstream(source) << c.text; break;
+        case Make::Folder: std::filesystem::create_directories(source); break;
+        case Make::Pipe: ASSERT_EQ(::mkfifo(source.c_str(), 0600), 0); break;
+        case Make::Device: source = "/dev/zero"; break;
+        }
+        RemoteSettings::Configure({source, cache.path, 2.0});
+        std::vector<std::tuple<bool, bool, int>> heard;
+        RemoteSettings::OnCompleted([&](bool updated, bool changed, int code) { heard.emplace_back(updated, changed, code); });
+        RemoteSettings::Fetch();
+        w.Tick(2);
+        ASSERT_EQ(heard.size(), 1u) << "the fetch completes all the same";
+        EXPECT_EQ(heard[0], std::make_tuple(false, false, c.code));
+        EXPECT_FALSE(RemoteSettings::GetBool("UI_Arrow_Inactive", true)) << "the cached value stays";
+        EXPECT_EQ(cache.Read(), cached);
+        ASSERT_EQ(w.CountLines("remote settings"), 1);
+        EXPECT_EQ(w.CountLines(source), 1);
+        EXPECT_EQ(w.CountLines(c.warning), 1);
+        if (c.make != Make::Device) std::filesystem::remove_all(source);
+    }
 }

@@ -1,6 +1,8 @@
 // The services settings: layers, and one clear warning per bad file or key.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -62,26 +64,49 @@ TEST(ServicesSettings, LaterLayersOverrideKeyByKey) {
 }
 
 TEST(ServicesSettings, BadFilesAndKeysAreOneWarningEachAndTheEarlierValueStays) {
+    enum class Make { File, Missing, Folder, Pipe };
     struct Case {
         const char* what;
-        const char* text;           // the override; nullptr: the file does not exist
+        std::string text;                   // the override file's text
         std::vector<std::string> warnings;  // fragments of the one warning line
-        const char* key;            // a key whose shipped value must stay
+        const char* key;                    // a key whose shipped value must stay
+        Make make = Make::File;
     };
+    std::string deep;  // 100,000 objects inside one another
+    for (int i = 0; i < 100000; ++i) deep += "{\"a\":";
+    deep += "1" + std::string(100000, '}');
     const std::vector<Case> cases = {
-        {"missing file", nullptr, {"override.json", "cannot be read"}, "facebook.app_id"},
+        {"missing file", "", {"override.json", "no such file"}, "facebook.app_id", Make::Missing},
+        {"a folder", "", {"override.json", "a folder, not a file"}, "facebook.app_id", Make::Folder},
+        {"a pipe", "", {"override.json", "not a regular file"}, "facebook.app_id", Make::Pipe},
+        {"larger than a settings file", R"({"facebook": {"app_id": "9"}})" + std::string(1024 * 1024, ' '),
+         {"override.json", "more than the 1 MB allowed"}, "facebook.app_id"},
+        {"nested 100000 deep", deep, {"override.json", "deeper than 64 levels"}, "facebook.app_id"},
         {"broken JSON", "{ \"facebook\": { \"app_id\": \"9\" ", {"override.json", "line"}, "facebook.app_id"},
         {"not an object", "[1, 2]", {"override.json", "expected an object"}, "facebook.app_id"},
-        {"wrong type", R"({"facebook": {"app_id": 42}})", {"override.json", "\"facebook.app_id\"", "digits"},
+        {"wrong type", R"({"facebook": {"app_id": 42}})", {"override.json", "\"facebook.app_id\"", "digits", "got a number"},
          "facebook.app_id"},
+        {"not only digits", R"({"facebook": {"app_id": "12a4"}})",
+         {"\"facebook.app_id\"", "got a text with characters other than digits"}, "facebook.app_id"},
         {"host with a scheme", R"({"access_report": {"development_host": "http://evil.example/x"}})",
-         {"override.json", "\"access_report.development_host\"", "host"}, "access_report.development_host"},
+         {"override.json", "\"access_report.development_host\"", "host", "got a text with a scheme"},
+         "access_report.development_host"},
+        {"host with a port", R"({"access_report": {"development_host": "evil.example:80"}})",
+         {"\"access_report.development_host\"", "got a text with a port"}, "access_report.development_host"},
         {"sink not http", R"({"facebook": {"event_sink": "file:///etc/passwd"}})",
-         {"override.json", "\"facebook.event_sink\""}, "facebook.event_sink"},
+         {"override.json", "\"facebook.event_sink\"", "got a URL that is not http or https"}, "facebook.event_sink"},
+        // A number out of range is named with its value and the range it missed.
         {"timeout out of range", R"({"access_report": {"timeout_seconds": 0}})",
-         {"override.json", "\"access_report.timeout_seconds\""}, "access_report.timeout_seconds"},
+         {"override.json", "\"access_report.timeout_seconds\"", "above 0 and at most 300", "got 0;"},
+         "access_report.timeout_seconds"},
+        {"timeout far out of range", R"({"remote_settings": {"timeout_seconds": 1e10}})",
+         {"\"remote_settings.timeout_seconds\"", "at most 300", "got 10000000000"}, "remote_settings.timeout_seconds"},
+        {"timeout as a text", R"({"access_report": {"timeout_seconds": "10"}})",
+         {"\"access_report.timeout_seconds\"", "got a text"}, "access_report.timeout_seconds"},
         {"unknown key", R"({"facebok": {"app_id": "1"}})", {"override.json", "\"facebok.app_id\"", "not a services setting"},
          "facebook.app_id"},
+        {"unknown key of 100000 characters", "{\"" + std::string(100000, 'k') + "\": 1}",
+         {"override.json", "(100000 characters)", "not a services setting"}, "facebook.app_id"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,18 +117,37 @@ TEST(ServicesSettings, BadFilesAndKeysAreOneWarningEachAndTheEarlierValueStays) 
         fresh.Load({{shipped, true}});
         const std::string before = fresh.Has(c.key) ? fresh.Text(c.key) + std::to_string(fresh.Number(c.key)) : "";
 
-        const std::string override = c.text ? dir.Write("override.json", c.text) : (dir.path / "override.json").string();
+        const std::string override = (dir.path / "override.json").string();
+        switch (c.make) {
+        case Make::File: dir.Write("override.json", c.text); break;
+        case Make::Missing: break;
+        case Make::Folder: std::filesystem::create_directories(override); break;
+        case Make::Pipe: ASSERT_EQ(::mkfifo(override.c_str(), 0600), 0); break;
+        }
         ServicesSettings s;
         s.Load({{shipped, true}, {override, true}});
         ASSERT_EQ(w.log.Lines().size(), 1u);
         const auto& line = w.log.Lines()[0];
         EXPECT_EQ(line.level, engine::log::Level::Warning);
         EXPECT_EQ(line.text.find('\n'), std::string::npos) << "one line";
+        EXPECT_LT(line.text.size(), 400u) << "readable";
         for (const std::string& f : c.warnings) EXPECT_NE(line.text.find(f), std::string::npos) << line.text;
-        // Values are never echoed (they may be account identifiers).
+        // Texts are never echoed (they may be account identifiers).
         EXPECT_EQ(line.text.find("evil.example"), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("12a4"), std::string::npos) << line.text;
         EXPECT_EQ(s.Text(c.key) + std::to_string(s.Number(c.key)), before);
     }
+}
+
+TEST(ServicesSettings, AnOptionalLayerThatIsThereButNoFileIsWarnedAbout) {
+    ServicesWorld w;
+    TempDir dir;
+    const std::string folder = (dir.path / "services.json").string();
+    std::filesystem::create_directories(folder);
+    ServicesSettings s;
+    s.Load({{folder, false}});
+    ASSERT_EQ(w.log.Lines().size(), 1u);
+    EXPECT_NE(w.log.Lines()[0].text.find("a folder, not a file"), std::string::npos) << w.log.Lines()[0].text;
 }
 
 TEST(ServicesSettings, AMissingOptionalLayerIsSilentAndNoFileMeansNoValues) {

@@ -1,4 +1,4 @@
-// clipgen OUTDIR — draws every promotional clip of the cross-promotion button, frame by frame
+// clipgen [--help] OUTDIR — draws every promotional clip of the cross-promotion button, frame by frame
 // with the picture generator, and encodes each into OUTDIR/<name>.mp4 (MPEG-4 video).
 #include <cstdio>
 #include <filesystem>
@@ -7,12 +7,43 @@
 #include "ClipEncoder.h"
 #include "art/PromoFrames.h"
 
+namespace {
+
+const char* kUsage =
+    "usage: clipgen OUTDIR\n"
+    "Draws every promotional clip of the cross-promotion button and writes each as\n"
+    "OUTDIR/<name>.mp4 (MPEG-4 video), creating OUTDIR if needed.\n"
+    "  -h, --help   this text\n"
+    "  --           ends the options (for an OUTDIR that starts with '-')\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+    std::string outDir;
+    bool optionsDone = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!optionsDone && (arg == "-h" || arg == "--help")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "clipgen: unknown option %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        } else if (outDir.empty() && !arg.empty()) {
+            outDir = arg;
+        } else {
+            std::fprintf(stderr, "clipgen: expected one OUTDIR\n%s", kUsage);
+            return 2;
+        }
+    }
+    if (outDir.empty()) {
+        std::fprintf(stderr, "clipgen: expected one OUTDIR\n%s", kUsage);
         return 2;
     }
-    const std::filesystem::path dir = argv[1];
+    const std::filesystem::path dir = outDir;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     using art::PromoFrames;

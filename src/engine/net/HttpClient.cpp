@@ -145,10 +145,12 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
     bool stoppedOnPurpose = curlCode == CURLE_WRITE_ERROR && t.stoppedAtBody && code > 0;
     if (curlCode == CURLE_OK || stoppedOnPurpose) {
         r.code = code;
-        r.httpError = code >= 400;
+        // Only a 2xx answer is one: redirects are not followed, so a 3xx carries no data either.
+        r.httpError = code < 200 || code >= 300;
         if (r.httpError) {
             r.error = "HTTP status " + std::to_string(code);
-            r.body.clear();  // an error page is nobody's data
+            if (code >= 300 && code < 400) r.error += " (a redirect; redirects are not followed)";
+            r.body.clear();  // an error page or a redirect's page is nobody's data
         }
     } else {
         r.networkError = true;

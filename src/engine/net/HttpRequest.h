@@ -23,7 +23,7 @@ struct HttpRequest {
 struct HttpResponse {
     long code = 0;              // HTTP status; 0 when no answer came (refused, timed out, garbage)
     bool networkError = false;  // no usable HTTP answer
-    bool httpError = false;     // an answer with a status of 400 or more
+    bool httpError = false;     // an answer whose status is not 2xx (a redirect is one: none is followed)
     std::string error;          // what went wrong, one line (never holds the body)
     std::string body;           // at most maxBodyBytes
     bool bodyTooLarge = false;  // the answer was longer than maxBodyBytes (counts as a network error)

@@ -1,5 +1,7 @@
 #include "engine/platform/DeviceInfo.h"
 
+#include "engine/platform/ExternalFile.h"
+
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
 #endif
@@ -8,6 +10,7 @@
 #include <openssl/rand.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -29,8 +32,14 @@ std::string Hex(const unsigned char* bytes, std::size_t n) {
     return s;
 }
 
-std::string ReadMachineId(const char* path) {
-    std::ifstream in(path);
+std::string ReadMachineId(const char* path) { return DeviceInfo::MachineIdFromFile(path); }
+
+}  // namespace
+
+std::string DeviceInfo::MachineIdFromFile(const std::string& path) {
+    std::string text, error;
+    if (ReadExternalFile(path, 4096, text, error) != ReadStatus::Ok) return {};
+    std::istringstream in(text);
     std::string id;
     if (!(in >> id)) return {};
     if (id.size() != 32) return {};
@@ -38,8 +47,6 @@ std::string ReadMachineId(const char* path) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) return {};
     return id;
 }
-
-}  // namespace
 
 PlatformKind DeviceInfo::Kind() {
 #if defined(__ANDROID__)
@@ -79,7 +86,11 @@ std::string DeviceInfo::UniqueIdentifier() {
             unsigned char bytes[16];
             if (RAND_bytes(bytes, sizeof bytes) == 1) {
                 machine = Hex(bytes, sizeof bytes);
-                std::ofstream(fallbackFile) << machine << "\n";
+                // Kept only in a regular file: a pipe in its place would block the write.
+                std::error_code ec;
+                const auto status = std::filesystem::status(fallbackFile, ec);
+                if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
+                    std::ofstream(fallbackFile) << machine << "\n";
             }
         }
     }

@@ -17,6 +17,9 @@ public:
     static void SetFallbackFile(const std::string& path);
     // The identifier derived from a given machine id (what UniqueIdentifier computes).
     static std::string IdentifierFromMachineId(const std::string& machineId);
+    // The machine id a file holds (32 hex digits, first word of the file); empty when the file
+    // holds none or is no small regular file (the fallback sits in the player's data folder).
+    static std::string MachineIdFromFile(const std::string& path);
 };
 
 }  // namespace engine::platform

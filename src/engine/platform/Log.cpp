@@ -34,6 +34,20 @@ void Write(Level level, std::string_view message) {
     }
 }
 
+std::string Clip(std::string_view text, std::size_t max) {
+    std::size_t cut = text.size();
+    if (cut > max) {
+        cut = max;
+        // Not inside a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    }
+    std::string out(text.substr(0, cut));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) c = '?';
+    if (cut < text.size()) out += "... (" + std::to_string(text.size()) + " characters)";
+    return out;
+}
+
 void SetMinLevel(Level level) { std::lock_guard lock(g_mutex); g_minLevel = level; }
 void SetStderr(bool enabled) { std::lock_guard lock(g_mutex); g_stderr = enabled; }
 

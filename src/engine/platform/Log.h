@@ -21,6 +21,11 @@ bool OpenFile(const std::string& path);  // appends; false if it cannot be opene
 void CloseFile();
 const char* LevelName(Level level);
 
+// Text from outside (a name, a key) made fit for one log line: control characters become
+// '?', and a text longer than `max` bytes keeps its start and says how long it was
+// ("promo_aaaa... (100000 characters)").
+std::string Clip(std::string_view text, std::size_t max = 80);
+
 // Collects every line written while it lives (tests read what was logged).
 class Capture {
 public:

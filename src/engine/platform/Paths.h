@@ -5,11 +5,13 @@
 
 namespace engine::platform {
 
-// $XDG_DATA_HOME/stepback, else $HOME/.local/share/stepback, else ./stepback-data.
-// A relative XDG_DATA_HOME is ignored, as the XDG rules ask.
+// $XDG_DATA_HOME/stepback, else <home>/.local/share/stepback, else ./stepback-data.
+// A relative XDG_DATA_HOME is ignored, as the XDG rules ask. <home> is $HOME or, when HOME is
+// unset or empty, the account's home folder (one warning a run says so); ./stepback-data only
+// when there is neither.
 std::string DefaultDataDir();
 
-// $XDG_CONFIG_HOME/stepback, else $HOME/.config/stepback, else empty (no per-user settings).
+// $XDG_CONFIG_HOME/stepback, else <home>/.config/stepback, else empty (no per-user settings).
 std::string DefaultConfigDir();
 
 // Creates the folder with its parents; true if it is a folder afterwards.

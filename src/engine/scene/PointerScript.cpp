@@ -4,15 +4,23 @@
 #include <cmath>
 
 #include "engine/core/Input.h"
+#include "engine/platform/ExternalFile.h"
 #include "engine/scene/JsonFile.h"
 
 namespace engine {
 
+namespace {
+// A scripted hour at 60 frames a second with a move on every frame stays well within this.
+constexpr std::size_t kMaxScriptBytes = 64 * 1024 * 1024;
+}  // namespace
+
 bool PointerScript::LoadFile(const std::string& path, std::vector<std::string>& errors) {
     events_.clear();
+    // A script may come from anywhere (--input): a regular file of bounded size and nesting.
+    std::string text, error;
     Json script;
-    std::string error;
-    if (!JsonFile::Read(path, script, error)) {
+    if (platform::ReadExternalFile(path, kMaxScriptBytes, text, error) != platform::ReadStatus::Ok ||
+        !platform::CheckJsonNesting(text, path, error) || !JsonFile::Parse(text, path, script, error)) {
         errors.push_back(error);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 
 namespace engine {
@@ -12,8 +13,9 @@ VideoClipLibrary& VideoClipLibrary::Get() {
 }
 
 VideoClip* VideoClipLibrary::Find(std::string_view name, std::string& error) {
+    // Names come from data files: a long one is shortened in the message.
     if (!platform::IsPlainName(name)) {
-        error = "\"" + std::string(name) + "\" is not a video clip name";
+        error = "\"" + log::Clip(name) + "\" is not a video clip name";
         return nullptr;
     }
     const std::string path = (std::filesystem::path(dir_) / (std::string(name) + ".mp4")).string();
@@ -21,7 +23,7 @@ VideoClip* VideoClipLibrary::Find(std::string_view name, std::string& error) {
     if (it != clips_.end() && it->second->path == path) return it->second.get();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        error = "no video clip \"" + std::string(name) + "\" (" + path + ")";
+        error = "no video clip \"" + log::Clip(name) + "\" (" + log::Clip(path, 160) + ")";
         return nullptr;
     }
     auto clip = std::make_unique<VideoClip>(VideoClip{std::string(name), path});

@@ -1,17 +1,30 @@
 #include "engine/video/VideoDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "engine/platform/ExternalFile.h"
 #include "engine/render/Texture.h"
 #include "engine/video/AvLibrary.h"
 
 namespace engine {
 
 namespace {
+
+// Caps on what a clip may ask of the game: a promotional clip is a few seconds of a small
+// picture, and a huge one would take the frame rate and the memory of the screen it plays on.
+constexpr int kMaxSide = 2048;
+constexpr std::int64_t kMaxFrames = 7200;  // two minutes at 60 frames a second
+constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;  // the file is held in memory
+
+bool SizeWithinCaps(int width, int height, const std::string& path, std::string& error) {
+    if (width <= kMaxSide && height <= kMaxSide) return true;
+    error = path + ": the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+            ", larger than the " + std::to_string(kMaxSide) + " x " + std::to_string(kMaxSide) + " a clip may have";
+    return false;
+}
 
 std::string AvError(const AvLibrary* av, int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -98,9 +111,9 @@ bool VideoDecoder::Open(const std::string& path, std::string& error) {
     (void)quiet;
     auto m = std::make_unique<Impl>(av);
     {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) { error = path + ": cannot be read"; return false; }
-        m->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string bytes;
+        if (platform::ReadExternalFile(path, kMaxFileBytes, bytes, error) != platform::ReadStatus::Ok) return false;
+        m->file.assign(bytes.begin(), bytes.end());
     }
     if (m->file.empty()) { error = path + ": the file is empty"; return false; }
     constexpr int kIoBuffer = 16 * 1024;
@@ -113,6 +126,12 @@ bool VideoDecoder::Open(const std::string& path, std::string& error) {
     // A failed open frees the format context; the I/O context stays ours.
     int rc = av->avformat_open_input(&m->format, path.c_str(), nullptr, nullptr);
     if (rc < 0) { error = path + ": " + AvError(av, rc); return false; }
+    // The header states the picture size: an oversized clip is refused before any frame of it
+    // is decoded (looking for stream information decodes some).
+    for (unsigned i = 0; i < m->format->nb_streams; ++i) {
+        const AVCodecParameters* p = m->format->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO && !SizeWithinCaps(p->width, p->height, path, error)) return false;
+    }
     rc = av->avformat_find_stream_info(m->format, nullptr);
     if (rc < 0) { error = path + ": " + AvError(av, rc); return false; }
     const AVCodec* dec = nullptr;
@@ -125,10 +144,21 @@ bool VideoDecoder::Open(const std::string& path, std::string& error) {
     rc = av->avcodec_open2(m->codec, dec, nullptr);
     if (rc < 0) { error = path + ": cannot open the decoder: " + AvError(av, rc); return false; }
     if (m->codec->width <= 0 || m->codec->height <= 0) { error = path + ": the video has no size"; return false; }
+    if (!SizeWithinCaps(m->codec->width, m->codec->height, path, error)) return false;
     m->timeBase = av_q2d(st->time_base);
     // The stream's base rate is exact; the average is estimated from the duration.
     const AVRational rate = st->r_frame_rate.num > 0 ? st->r_frame_rate : st->avg_frame_rate;
     if (rate.num > 0 && rate.den > 0) m->fps = av_q2d(rate);
+    // The frame count as the file states it, else as its duration gives it.
+    double frames = double(st->nb_frames);
+    if (frames <= 0.0 && st->duration != AV_NOPTS_VALUE) frames = double(st->duration) * m->timeBase * m->fps;
+    if (frames <= 0.0 && m->format->duration != AV_NOPTS_VALUE)
+        frames = double(m->format->duration) / AV_TIME_BASE * m->fps;
+    if (frames > double(kMaxFrames)) {
+        error = path + ": " + std::to_string(std::int64_t(frames)) + " frames, more than the " +
+                std::to_string(kMaxFrames) + " a clip may have";
+        return false;
+    }
     m->frame = av->av_frame_alloc();
     m->packet = av->av_packet_alloc();
     impl_ = std::move(m);

@@ -15,7 +15,8 @@ public:
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
-    // False with `error` naming the file and the reason.
+    // False with `error` naming the file and the reason. A clip larger than 2048 pixels on a
+    // side, with more than 7200 frames or a file over 64 MB is refused.
     bool Open(const std::string& path, std::string& error);
     void Close();
     bool isOpen() const;
