@@ -138,6 +138,28 @@ TEST_F(LifecycleTest, FixedStepsFollowScaledTime) {
     EXPECT_EQ(fixedCount(), 0) << "a frozen clock runs no physics";
 }
 
+TEST_F(LifecycleTest, RestartedFixedStepsFallOnTheSameFramesWhateverFrameTheRestartCameOn) {
+    GameObject& o = world.scene().CreateObject("O");
+    AddProbe(o, "p");
+    // Which of the next 12 frames of 1/60 s run a 0.02 s step, after a restart on frame `at`.
+    auto stepFrames = [&](int at) {
+        for (int i = 0; i < at; ++i) world.Tick(1.f / 60);
+        world.RestartFixedSteps();
+        EXPECT_DOUBLE_EQ(world.time.fixedTime, world.time.time) << "as if a step had just run";
+        std::vector<int> frames;
+        for (int i = 0; i < 12; ++i) {
+            g_log.clear();
+            world.Tick(1.f / 60);
+            for (auto& l : g_log)
+                if (l == "p.FixedUpdate") frames.push_back(i);
+        }
+        return frames;
+    };
+    const std::vector<int> first = stepFrames(1);
+    EXPECT_EQ(first, (std::vector<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11})) << "10 steps in 12 frames, none at once";
+    for (int at : {2, 3, 4, 5}) EXPECT_EQ(stepFrames(at), first) << "restarted after " << at << " more frames";
+}
+
 TEST_F(LifecycleTest, LookupsReturnActiveComponentsInSceneOrder) {
     Scene& s = world.scene();
     GameObject& r1 = s.CreateObject("R1");

@@ -150,9 +150,11 @@ private:
     void FailSkip();
     void PreviousStageTmp();
     void NextStageTmp();
-    // Puts the stage back without analytics: every reset component first, then every obstacle
-    // (the fail-panel and development retries).
+    // Puts the stage back without analytics (the fail-panel and development retries).
     void ResetStagePass();
+    // The level reset every path shares: the obstacles' routines stop, then every reset
+    // component puts its object back, and the physics steps count from here.
+    void ResetLevel();
     // The reset components a stage entry or retry puts back, in scene order: every active one,
     // and those of the active stage that are off now (a fallen stand switches itself off, and a
     // switch riding on it goes with it).

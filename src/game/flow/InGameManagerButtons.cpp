@@ -171,7 +171,9 @@ void InGameManager::RetryInPlay() {
         if (m_realStageNum >= kInterstitialStageNum && TimeInterstitialShower::instance)
             TimeInterstitialShower::instance->CheckTimeAndShowInterstitial();
     }
-    // The game state stays as it is (normally Start).
+    // The attempt starts as a stage entry does: nothing moves until the camera intro that the
+    // respawn plays has ended and set Start again.
+    m_curGameState = eGameState::Ready;
     FirstStageTut();
     ResetGame();
 }
@@ -188,13 +190,10 @@ void InGameManager::CloseNewChapter() {
 // ---- fail panel and development buttons -------------------------------------------------
 
 void InGameManager::ResetStagePass() {
-    std::vector<ResetPos*> resets;
-    std::vector<ObstacleManager*> obstacles;
-    engine::Scene& scene = gameObject().scene();
-    CollectResets(resets);
-    scene.FindObjectsOfType(obstacles);
-    for (ResetPos* r : resets) r->ResetPosition();
-    for (ObstacleManager* o : obstacles) o->StopCoroute();
+    // The same reset as the in-play retry's, without its reports; the attempt waits for the
+    // camera intro like a stage entry.
+    m_curGameState = eGameState::Ready;
+    ResetLevel();
 }
 
 void InGameManager::FailRetry() {
