@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -221,18 +220,27 @@ TEST_F(LifecycleTest, SynchronousLoadsAreReadyAtTheEndOfTheRequestingFrame) {
 }
 
 TEST_F(LifecycleTest, AsyncLoadWaitsForActivation) {
-    world.SetSceneSource({[](const std::string&, std::string&) { return std::make_shared<int>(7); },
+    // The preparation runs on a worker thread, held there until the test lets it finish.
+    std::promise<void> entered, release;
+    std::shared_future<void> gate = release.get_future().share();
+    world.SetSceneSource({[&entered, gate](const std::string&, std::string&) {
+                              entered.set_value();
+                              gate.wait();
+                              return std::make_shared<int>(7);
+                          },
                           [](World& w, const std::string&, const std::shared_ptr<void>& p, std::string&) {
                               w.scene().CreateObject("Loaded" + std::to_string(*static_cast<int*>(p.get())));
                               return true;
                           }});
     AsyncOperation& op = world.LoadSceneAsync("Game");
     op.allowSceneActivation = false;
-    // Preparation runs on a worker thread: give it real time.
-    for (int i = 0; i < 2000 && op.progress() < 0.9f; ++i) {
-        world.Tick(0.016f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    entered.get_future().wait();
+    world.Tick(0.016f);
+    EXPECT_LT(op.progress(), 0.9f) << "frames go on while it prepares";
+    release.set_value();
+    // The next frame waits for the worker's result.
+    world.synchronousLoads = true;
+    world.Tick(0.016f);
     EXPECT_FLOAT_EQ(op.progress(), 0.9f);
     world.Tick(0.016f);
     EXPECT_FALSE(op.isDone());
