@@ -254,6 +254,29 @@ TEST(InPlayRetry, ResetsInTheStageResetOrderAndHoldsPlayForTheIntro) {
     }
 }
 
+TEST(InPlayRetry, NoRetryOfAnyKindOnceTheStageIsWon) {
+    struct Case {
+        const char* name;
+        std::function<void(ButtonStage&)> press;
+    };
+    const Case cases[] = {
+        {"in-play retry", [](ButtonStage& b) { b.retry->Press(); }},
+        {"fail retry", [](ButtonStage& b) { b.failRetry->Press(); }},
+        {"development retry", [](ButtonStage& b) { b.retryTmp->Press(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ButtonStage b;
+        b.w.StoreProgress(4, 4);
+        b.RunReady();
+        b.game->m_curGameState = eGameState::Clear;
+        b.ArmOrderProbes();
+        c.press(b);
+        EXPECT_TRUE(b.calls.empty()) << "the flight into the portal goes on to the next stage";
+        EXPECT_EQ(b.game->m_curGameState, eGameState::Clear);
+    }
+}
+
 TEST(InPlayRetry, TheFirstRetryOfARunLoadsTheBannerAndAClearThenShowsIt) {
     ButtonStage b;
     b.game->m_adPrepare = true;

@@ -156,6 +156,9 @@ void InGameManager::SwitchSound() {
 // ---- in-play retry and skip ---------------------------------------------------------------
 
 void InGameManager::RetryInPlay() {
+    // The stage is won and the flight into the portal under way: a reset now would cut off the
+    // camera's way to the next stage.
+    if (m_curGameState == eGameState::Clear) return;
     HideJoystick();
     if (PlayerManager::uniqueInstance) PlayerManager::uniqueInstance->ClearTrailRenderer();
     if (m_adPrepare) {
@@ -190,6 +193,7 @@ void InGameManager::CloseNewChapter() {
 // ---- fail panel and development buttons -------------------------------------------------
 
 void InGameManager::ResetStagePass() {
+    if (m_curGameState == eGameState::Clear) return;  // as the in-play retry
     // The same reset as the in-play retry's, without its reports; the attempt waits for the
     // camera intro like a stage entry.
     m_curGameState = eGameState::Ready;
