@@ -137,6 +137,9 @@ public:
     // no press from a walking character) and resets the level by `a_path`.
     ::testing::AssertionResult PlayAndReset(std::uint64_t a_frames, Path a_path) {
         while (run_.frame() - lastReset_ < a_frames) Tick();
+        // In a cannon's flight the retry button waits for the landing; the player presses it then.
+        if (a_path == Path::RetryButton && game_->m_retryButton)
+            for (int i = 0; i < 300 && player_->m_isOnCanon; ++i) Tick();
         if (held_) {
             run_.world->input.QueueUp();
             run_.Tick();
@@ -149,9 +152,6 @@ public:
         switch (a_path) {
             case Path::RetryButton:
                 if (!game_->m_retryButton) return ::testing::AssertionFailure() << "no retry button";
-                // In a cannon's flight the button waits for the landing; the player presses it then.
-                if (!run_.TickUntil([this] { return game_->m_retryButton->interactable; }, 300))
-                    return ::testing::AssertionFailure() << "the retry button never came back";
                 if (!game_->m_retryButton->isActiveAndEnabled() || !game_->m_retryButton->interactable)
                     return ::testing::AssertionFailure() << "the retry button is " << (game_->m_retryButton->interactable ? "hidden" : "disabled");
                 game_->m_retryButton->Press();
