@@ -295,7 +295,17 @@ void InGameManager::ResetLevel() {
     // before its own intro is over.
     if (PlayerManager* player = PlayerManager::uniqueInstance) {
         engine::DOKill(static_cast<const void*>(player), false);
-        if (player->theCam) engine::DOKill(player->theCam->transform(), false);
+        if (player->theCam) {
+            // A shake caught with them is cut short too: the camera comes back level. Its pose at
+            // the first reset (a stage entry, with nothing shaking it) is its level one.
+            engine::Transform& cam = player->theCam->transform();
+            if (!m_camLevelKnown) {
+                m_camLevelRotation = cam.localRotation();
+                m_camLevelKnown = true;
+            }
+            engine::DOKill(cam, false);
+            cam.SetLocalRotation(m_camLevelRotation);
+        }
     }
     for (ResetPos* r : resets) r->ResetPosition();
     // Every attempt counts its physics steps from its reset, so bodies fall, slide and stop on

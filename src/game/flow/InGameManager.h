@@ -162,6 +162,10 @@ private:
     // Makes the joystick fully transparent while a panel or a retry takes over the screen.
     static void HideJoystick();
 
+    // The camera's rotation when no shake moves it, taken at the first level reset.
+    engine::Quat m_camLevelRotation{1.f, 0.f, 0.f, 0.f};
+    bool m_camLevelKnown = false;
+
     // Activates the object of a 1-based slot; out-of-range slots are skipped.
     void SetStageActive(int a_slot, bool a_active);
     int StageCount() const { return int(m_stageObj.size()); }
