@@ -1,6 +1,6 @@
 // The demo scene's cannon and enemy stages played headless by the real executable: the cannon
-// carries the character over the gap, the hunter catches an idle character, the golem notices a
-// character walking up to it.
+// carries the character over the gap, the hunter waits for the first press and then catches a
+// character standing still, the golem notices a character walking up to it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,12 +71,20 @@ TEST(EnemyDemo, TheCannonFiresTheCharacterOverTheGapToTheFarFloor) {
     EXPECT_EQ(Comp(dump, "/Stages/CannonDemo/Cannon", "CanonPlatform")["m_corCanon"], false) << "re-armed";
 }
 
-TEST(EnemyDemo, TheHunterCatchesAnIdleCharacterAndTheGolemNoticesOneWalkingUp) {
-    const json caught = RunDemo("hunter", 4, 300, "");
+TEST(EnemyDemo, TheHunterWaitsForTheFirstPressThenCatchesACharacterStandingStill) {
+    // Nobody touches the screen: the hunter never sets out.
+    const json untouched = RunDemo("hunter_idle", 4, 420, "");
+    ASSERT_FALSE(untouched.is_null());
+    EXPECT_EQ(Comp(untouched, "/InGameManager", "InGameManager")["m_curGameState"], "Start");
+    EXPECT_EQ(Comp(untouched, "/Player", "PlayerManager")["m_isDeath"], false);
+    // A tap, then a finger held on the stick without moving it: the hunter comes for the character.
+    const json caught = RunDemo("hunter", 4, 360, "hunter_hold.json");
     ASSERT_FALSE(caught.is_null());
     EXPECT_EQ(Comp(caught, "/InGameManager", "InGameManager")["m_curGameState"], "End");
     EXPECT_EQ(Comp(caught, "/Player", "PlayerManager")["m_isDeath"], true);
+}
 
+TEST(EnemyDemo, TheGolemNoticesACharacterWalkingUp) {
     const json walked = RunDemo("golem", 4, 200, "golem_walk.json");
     ASSERT_FALSE(walked.is_null());
     const json& golem = Comp(walked, "/Stages/EnemyDemo/Golem", "GolemManager");

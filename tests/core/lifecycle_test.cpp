@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -138,6 +137,28 @@ TEST_F(LifecycleTest, FixedStepsFollowScaledTime) {
     EXPECT_EQ(fixedCount(), 0) << "a frozen clock runs no physics";
 }
 
+TEST_F(LifecycleTest, RestartedFixedStepsFallOnTheSameFramesWhateverFrameTheRestartCameOn) {
+    GameObject& o = world.scene().CreateObject("O");
+    AddProbe(o, "p");
+    // Which of the next 12 frames of 1/60 s run a 0.02 s step, after a restart on frame `at`.
+    auto stepFrames = [&](int at) {
+        for (int i = 0; i < at; ++i) world.Tick(1.f / 60);
+        world.RestartFixedSteps();
+        EXPECT_DOUBLE_EQ(world.time.fixedTime, world.time.time) << "as if a step had just run";
+        std::vector<int> frames;
+        for (int i = 0; i < 12; ++i) {
+            g_log.clear();
+            world.Tick(1.f / 60);
+            for (auto& l : g_log)
+                if (l == "p.FixedUpdate") frames.push_back(i);
+        }
+        return frames;
+    };
+    const std::vector<int> first = stepFrames(1);
+    EXPECT_EQ(first, (std::vector<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11})) << "10 steps in 12 frames, none at once";
+    for (int at : {2, 3, 4, 5}) EXPECT_EQ(stepFrames(at), first) << "restarted after " << at << " more frames";
+}
+
 TEST_F(LifecycleTest, LookupsReturnActiveComponentsInSceneOrder) {
     Scene& s = world.scene();
     GameObject& r1 = s.CreateObject("R1");
@@ -199,18 +220,27 @@ TEST_F(LifecycleTest, SynchronousLoadsAreReadyAtTheEndOfTheRequestingFrame) {
 }
 
 TEST_F(LifecycleTest, AsyncLoadWaitsForActivation) {
-    world.SetSceneSource({[](const std::string&, std::string&) { return std::make_shared<int>(7); },
+    // The preparation runs on a worker thread, held there until the test lets it finish.
+    std::promise<void> entered, release;
+    std::shared_future<void> gate = release.get_future().share();
+    world.SetSceneSource({[&entered, gate](const std::string&, std::string&) {
+                              entered.set_value();
+                              gate.wait();
+                              return std::make_shared<int>(7);
+                          },
                           [](World& w, const std::string&, const std::shared_ptr<void>& p, std::string&) {
                               w.scene().CreateObject("Loaded" + std::to_string(*static_cast<int*>(p.get())));
                               return true;
                           }});
     AsyncOperation& op = world.LoadSceneAsync("Game");
     op.allowSceneActivation = false;
-    // Preparation runs on a worker thread: give it real time.
-    for (int i = 0; i < 2000 && op.progress() < 0.9f; ++i) {
-        world.Tick(0.016f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    entered.get_future().wait();
+    world.Tick(0.016f);
+    EXPECT_LT(op.progress(), 0.9f) << "frames go on while it prepares";
+    release.set_value();
+    // The next frame waits for the worker's result.
+    world.synchronousLoads = true;
+    world.Tick(0.016f);
     EXPECT_FLOAT_EQ(op.progress(), 0.9f);
     world.Tick(0.016f);
     EXPECT_FALSE(op.isDone());

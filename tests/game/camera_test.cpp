@@ -191,3 +191,15 @@ TEST_F(CamTest, ShakeSwingsAndComesBackInAFifthOfASecond) {
     w.TickSeconds(0.17f);
     EXPECT_LT(engine::QuatAngle(cam().transform().localRotation(), before), 0.01f);
 }
+
+TEST_F(CamTest, AResetInTheMiddleOfAShakeLeavesTheCameraLevel) {
+    Play();
+    const engine::Quat level = cam().transform().localRotation();
+    cam().CameraShake();
+    w.TickSeconds(0.05f);
+    ASSERT_GT(engine::QuatAngle(cam().transform().localRotation(), level), 0.5f) << "swung";
+    w.game().ResetGame();
+    EXPECT_LT(engine::QuatAngle(cam().transform().localRotation(), level), 0.01f);
+    w.TickSeconds(0.5f);
+    EXPECT_LT(engine::QuatAngle(cam().transform().localRotation(), level), 0.01f) << "and stays so";
+}

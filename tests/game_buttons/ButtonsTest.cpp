@@ -218,7 +218,7 @@ TEST(Switches, VibrationStoresEveryPress) {
 
 // ---- in-play retry and skip ----------------------------------------------------------------
 
-TEST(InPlayRetry, ResetsInTheStageResetOrderAndKeepsTheState) {
+TEST(InPlayRetry, ResetsInTheStageResetOrderAndHoldsPlayForTheIntro) {
     struct Case {
         bool ads;
         int shown;
@@ -235,7 +235,8 @@ TEST(InPlayRetry, ResetsInTheStageResetOrderAndKeepsTheState) {
         b.ArmOrderProbes();
 
         b.retry->Press();
-        EXPECT_EQ(b.game->m_curGameState, eGameState::Start);
+        // As at a stage entry, nothing moves until the respawn's camera intro sets Start again.
+        EXPECT_EQ(b.game->m_curGameState, eGameState::Ready);
         EXPECT_EQ(b.joystickGroup->alpha, 0.f);
         EXPECT_EQ(trails[0]->positionCount(), 0);
         EXPECT_EQ(trails[1]->positionCount(), 0);
@@ -253,6 +254,29 @@ TEST(InPlayRetry, ResetsInTheStageResetOrderAndKeepsTheState) {
     }
 }
 
+TEST(InPlayRetry, NoRetryOfAnyKindOnceTheStageIsWon) {
+    struct Case {
+        const char* name;
+        std::function<void(ButtonStage&)> press;
+    };
+    const Case cases[] = {
+        {"in-play retry", [](ButtonStage& b) { b.retry->Press(); }},
+        {"fail retry", [](ButtonStage& b) { b.failRetry->Press(); }},
+        {"development retry", [](ButtonStage& b) { b.retryTmp->Press(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ButtonStage b;
+        b.w.StoreProgress(4, 4);
+        b.RunReady();
+        b.game->m_curGameState = eGameState::Clear;
+        b.ArmOrderProbes();
+        c.press(b);
+        EXPECT_TRUE(b.calls.empty()) << "the flight into the portal goes on to the next stage";
+        EXPECT_EQ(b.game->m_curGameState, eGameState::Clear);
+    }
+}
+
 TEST(InPlayRetry, TheFirstRetryOfARunLoadsTheBannerAndAClearThenShowsIt) {
     ButtonStage b;
     b.game->m_adPrepare = true;
@@ -266,7 +290,7 @@ TEST(InPlayRetry, TheFirstRetryOfARunLoadsTheBannerAndAClearThenShowsIt) {
     EXPECT_EQ(b.w.prefs.GetInt("AdBN"), 2);
 }
 
-TEST(InPlayRetry, OnTheTestStageClearsTrailsAndRespawnsWhileStartStays) {
+TEST(InPlayRetry, OnTheTestStageClearsTrailsRespawnsAndPlaysOnAfterTheIntro) {
     GameTestWorld w;
     ASSERT_TRUE(w.LoadStage());
     ASSERT_TRUE(w.RunToStart());
@@ -288,9 +312,15 @@ TEST(InPlayRetry, OnTheTestStageClearsTrailsAndRespawnsWhileStartStays) {
     retry->Press();
     EXPECT_EQ(trail->positionCount(), 0);
     EXPECT_LT(glm::length(p.transform().position() - start), 1e-3f);
-    EXPECT_EQ(w.game().m_curGameState, eGameState::Start);
+    EXPECT_EQ(w.game().m_curGameState, eGameState::Ready);
     EXPECT_EQ(Joystick::m_canvasGroup->alpha, 0.f);
     EXPECT_FALSE(w.prefs.HasKey("AdBN"));
+    // The intro ends within about a second and play goes on.
+    int frames = 0;
+    while (w.game().m_curGameState != eGameState::Start && frames++ < 120) w.Tick();
+    EXPECT_EQ(w.game().m_curGameState, eGameState::Start);
+    EXPECT_GT(frames, 30) << "the intro plays first";
+    EXPECT_TRUE(p.m_canTouch);
 }
 
 TEST(SkipButton, DoesNothingAtAllWithAdvertisingOff) {
@@ -310,18 +340,18 @@ TEST(SkipButton, DoesNothingAtAllWithAdvertisingOff) {
 
 // ---- fail panel and development buttons ---------------------------------------------------
 
-TEST(ResetPass, FailAndDevelopmentRetriesPutObjectsBackBeforeStoppingObstacles) {
+TEST(ResetPass, FailAndDevelopmentRetriesResetAsTheStageResetDoesWithoutReports) {
     struct Case {
         const char* name;
         std::function<void(ButtonStage&)> act;
         std::vector<std::string> order;
     };
-    const std::vector<std::string> resetFirst{"reset ResetA", "reset ResetB", "stop ObstacleA", "stop ObstacleB"};
+    // Obstacles stop before the level objects are put back, or a routine left running would move
+    // a piece after its reset.
     const std::vector<std::string> stopFirst{"stop ObstacleA", "stop ObstacleB", "reset ResetA", "reset ResetB"};
     const Case cases[] = {
-        {"fail retry", [](ButtonStage& b) { b.failRetry->Press(); }, resetFirst},
-        {"development retry", [](ButtonStage& b) { b.retryTmp->Press(); }, resetFirst},
-        {"stage reset, for contrast", [](ButtonStage& b) { b.game->ResetGame(); }, stopFirst},
+        {"fail retry", [](ButtonStage& b) { b.failRetry->Press(); }, stopFirst},
+        {"development retry", [](ButtonStage& b) { b.retryTmp->Press(); }, stopFirst},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,7 +364,7 @@ TEST(ResetPass, FailAndDevelopmentRetriesPutObjectsBackBeforeStoppingObstacles) 
         c.act(b);
         EXPECT_EQ(b.calls, c.order);
         EXPECT_EQ(engine::StateDump::Dump(b.w.world)["prefs"], prefsBefore) << "no advertising bookkeeping";
-        EXPECT_EQ(b.game->m_curGameState, eGameState::End);
+        EXPECT_EQ(b.game->m_curGameState, eGameState::Ready) << "play waits for the respawn's intro";
     }
     ButtonStage b;
     b.w.Tick();

@@ -6,6 +6,7 @@
 #include "camera/CanonPlatform.h"
 #include "common/eGameState.h"
 #include "engine/core/Layers.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "flow/InGameManager.h"
 #include "flow/ResetPos.h"
@@ -164,6 +165,21 @@ TEST_F(CanonTest, ALongFlightLandsAfterTheCannonReArmedAndTouchesNoTrigger) {
     EXPECT_EQ(alterEgo->transform().position(), player->transform().position());
     EXPECT_FALSE(thePlayer->m_rigid->isKinematic) << "stays dynamic after the landing";
     EXPECT_NEAR(player->transform().localScale().x, 1.f, 1e-4f);
+}
+
+TEST_F(CanonTest, TheLandingGivesBackTheRetryButtonThatTheWalkIntoTheCannonTook) {
+    engine::GameObject& buttonObj = Make("Retry");
+    game->m_retryButton = buttonObj.AddComponent<engine::Button>();
+    CanonPlatform& c = AddCannon({{0, 2, 0}, {10, 10, 0}, {20, 0, 0}}, 30.f);
+    // The walk onto the cannon took the button; its lift falls into the flight and is ignored.
+    game->SetRetryButton(false);
+    Enter(c);
+    Step(0.8f + 1.f / 60.f);
+    ASSERT_TRUE(follower->isFollowing());
+    EXPECT_FALSE(game->m_retryButton->interactable) << "no retry in the air";
+    for (int frames = 0; follower->isFollowing() && frames < 600; ++frames) Step(1.f / 60.f);
+    ASSERT_FALSE(thePlayer->m_isOnCanon) << "never landed";
+    EXPECT_TRUE(game->m_retryButton->interactable) << "a player who landed can retry";
 }
 
 TEST_F(CanonTest, ACannonWithoutARendererWorksTheSame) {

@@ -244,6 +244,37 @@ TEST_F(GolemTest, ASecondEntryInTheSameTryDoesNothingAndALaterWakeSkipsTheAlert)
     EXPECT_NEAR(g.GetComponent<engine::NavMeshAgent>()->destination().x, 3.f, 0.3f);
 }
 
+TEST_F(GolemTest, AGolemWokenTwiceChasesOnceAndItsResetEndsTheChase) {
+    AddFloor();
+    GolemManager& g = AddGolem("Golem", Vec3(0.f), eMonsterType::None);
+    engine::NavMeshAgent* agent = g.GetComponent<engine::NavMeshAgent>();
+    player->transform().SetPosition(Vec3(25.f, 0.f, 0.f));
+    // A lever wakes it, then the character walks into its sight.
+    g.FindPlayer(true);
+    Step(0.3f);
+    player->transform().SetPosition(Vec3(3.f, 0.f, 0.f));
+    Step(1.5f);
+    ASSERT_FALSE(g.m_colliderFindPlayer->enabled());
+
+    g.Reset();
+    const Vec3 place = g.transform().position();
+    player->transform().SetPosition(Vec3(-25.f, 0.f, 0.f));
+    Step(0.5f);
+    EXPECT_FALSE(agent->enabled());
+    EXPECT_EQ(g.transform().position(), place) << "a reset golem waits";
+
+    // The next try: noticed again, it shows its alert for a second before it moves.
+    player->transform().SetPosition(Vec3(3.f, 0.f, 0.f));
+    Step(0.05f);
+    ASSERT_TRUE(agent->enabled());
+    player->transform().SetPosition(Vec3(-20.f, 0.f, 15.f));
+    Step(0.8f);
+    EXPECT_GT(glm::distance(agent->destination(), Vec3(-20.f, 0.f, 15.f)), 5.f) << "no chase during the alert";
+    EXPECT_LT(glm::distance(g.transform().position(), place), 0.5f);
+    Step(0.4f);
+    EXPECT_NEAR(agent->destination().x, -20.f, 0.3f) << "then the chase";
+}
+
 TEST_F(GolemTest, FindPlayerFalseOnlyParksTheGolem) {
     AddFloor();
     GolemManager& g = AddGolem("Golem", Vec3(0.f), eMonsterType::None);

@@ -110,26 +110,19 @@ TEST_F(MineTest, ThePushGrowsByTwoEveryFrameForFiveSecondsThenTheMineCoasts) {
     EXPECT_FLOAT_EQ(mine.m_timeCheck, 0.f) << "a full push starts the count over";
 }
 
-TEST_F(MineTest, AResetMidPushHidesTheMineAndKeepsThePushTimeUsed) {
+TEST_F(MineTest, AResetMidPushHidesTheMineAndItsNextReleasePushesTheFullTimeAgain) {
     MineManager& mine = AddMine(eMineDir::Up);
     Release(mine);
     Step(2.f + 3.f);
-    const float used = mine.m_timeCheck;
-    EXPECT_GT(used, 2.5f);
+    EXPECT_GT(mine.m_timeCheck, 2.5f);
     mine.Reset();
     EXPECT_FALSE(mine.gameObject().activeSelf());
     EXPECT_FALSE(mine.m_canMove);
     EXPECT_TRUE(mine.m_rigid->isKinematic);
     EXPECT_EQ(mine.m_rigid->velocity(), Vec3(0.f));
-    EXPECT_FLOAT_EQ(mine.m_timeCheck, used);
+    EXPECT_FLOAT_EQ(mine.m_timeCheck, 0.f);
 
-    // Next release: the 2 s wait again, then only the rest of the 5 s.
-    Release(mine);
-    Step(2.f);
-    const int pushed = PushedFrames(mine, 5.f);
-    EXPECT_NEAR(pushed, int((5.f - used) * 60.f), 4);
-    // The count then starts from 0: a third release pushes the full time.
-    mine.Reset();
+    // Next release (the retry's): the 2 s wait again, then the whole 5 s, as on the first try.
     Release(mine);
     Step(2.f);
     EXPECT_NEAR(PushedFrames(mine, 6.f), 5 * 60 - 3, 4);

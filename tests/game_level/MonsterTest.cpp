@@ -1,5 +1,5 @@
 // Monsters: patrol, the hunt with its 5-unit hold, the mine mode, the start two seconds after
-// the first frame, and the hunt waiting out states other than Start.
+// the try's first press, and the hunt waiting out states other than Start.
 #include <gtest/gtest.h>
 
 #include "LevelStage.h"
@@ -53,10 +53,20 @@ protected:
         return *monster;
     }
     void Activate(MonsterManager& m) { m.gameObject().SetActive(true); }
+    // A finger comes down on the stick and stays there; Lift takes it away.
+    void Press() {
+        player->GetComponent<PlayerManager>()->m_canTouch = true;
+        world.input.QueueDown(engine::Vec2(100.f, 100.f));
+    }
+    void Lift() {
+        world.input.QueueUp();
+        Step(1.f / 60.f);
+    }
     engine::NavMeshAgent& Agent(MonsterManager& m) { return *m.GetComponent<engine::NavMeshAgent>(); }
 };
 
 TEST_F(MonsterTest, WithoutCanMoveNothingStartsButAPatrolStillPatrols) {
+    Press();
     for (eMonsterType mode : {eMonsterType::Follow, eMonsterType::Mine}) {
         MonsterManager& m = AddMonster(mode, false);
         m.m_mineDirType = eMineDir::Right;
@@ -74,9 +84,12 @@ TEST_F(MonsterTest, WithoutCanMoveNothingStartsButAPatrolStillPatrols) {
     EXPECT_NEAR(walker.transform().position().x, 1.f, 0.05f) << "default speed 2";
 }
 
-TEST_F(MonsterTest, AHunterStartsTwoSecondsAfterItsFirstFrameAndHoldsWithinFiveUnits) {
+TEST_F(MonsterTest, AHunterStartsTwoSecondsAfterTheTrysFirstPressAndHoldsWithinFiveUnits) {
     MonsterManager& m = AddMonster(eMonsterType::Follow, true);
     Activate(m);
+    Step(5.f);
+    EXPECT_FALSE(Agent(m).enabled()) << "nobody has touched the screen yet";
+    Press();
     Step(1.9f);
     EXPECT_FALSE(Agent(m).enabled());
     Step(0.2f);
@@ -101,8 +114,19 @@ TEST_F(MonsterTest, AHuntWhoseFirstCheckFallsIntoTheIntroHuntsOnceTheTryStarts) 
     game->m_curGameState = eGameState::Ready;
     MonsterManager& m = AddMonster(eMonsterType::Follow, true);
     Activate(m);
+    // A finger held through the intro is no press in play: the clock starts with Start.
+    Press();
     Step(3.f);
     EXPECT_FALSE(Agent(m).enabled()) << "parked outside Start";
+    game->m_curGameState = eGameState::Start;
+    Step(1.9f);
+    EXPECT_FALSE(Agent(m).enabled());
+    Step(0.2f);
+    EXPECT_TRUE(Agent(m).enabled());
+    // Parked when a state other than Start comes, and on again when Start is back.
+    game->m_curGameState = eGameState::Ready;
+    Step(3.f / 60.f);
+    EXPECT_FALSE(Agent(m).enabled());
     game->m_curGameState = eGameState::Start;
     Step(3.f / 60.f);
     EXPECT_TRUE(Agent(m).enabled());
@@ -122,6 +146,7 @@ TEST_F(MonsterTest, MineModeShowsItsPathTurnsDynamicAndIsPushedEveryFrame) {
     m.m_mineDirType = eMineDir::Down;
     Activate(m);
     EXPECT_TRUE(m.m_mineAppearEffect->isPlaying()) << "shown at the monster whenever it is enabled";
+    Press();
     Step(2.1f);
     EXPECT_TRUE(m.m_minePathObj[3]->activeSelf());
     EXPECT_FALSE(m.m_rigid->isKinematic);
@@ -139,6 +164,7 @@ TEST_F(MonsterTest, MineModeShowsItsPathTurnsDynamicAndIsPushedEveryFrame) {
 TEST_F(MonsterTest, MineModeWithoutDirectionShowsNothingAndStaysStill) {
     MonsterManager& m = AddMonster(eMonsterType::Mine, true);
     Activate(m);
+    Press();
     Step(4.f);
     EXPECT_FALSE(m.m_rigid->isKinematic);
     EXPECT_NEAR(m.m_rigid->velocity().x, 0.f, 1e-3f);
@@ -149,18 +175,23 @@ TEST_F(MonsterTest, MineModeWithoutDirectionShowsNothingAndStaysStill) {
 TEST_F(MonsterTest, ResetFollowStopsTheHuntAndTheLevelResetStartsItOver) {
     MonsterManager& m = AddMonster(eMonsterType::Follow, true, Vec3(0.f, 0.f, -10.f));
     Activate(m);
+    Press();
     Step(2.5f);
     ASSERT_TRUE(world.routines().IsRunning(m.m_followCoroutine));
+    Lift();
     m.ResetFollow();
     EXPECT_FALSE(m.m_canMove);
     EXPECT_FALSE(Agent(m).enabled());
     EXPECT_TRUE(m.m_rigid->isKinematic);
     EXPECT_FALSE(world.routines().IsRunning(m.m_followCoroutine));
 
-    // The level reset: back in place, and hunting again two seconds later.
+    // The level reset: back in place, and hunting again two seconds after the next first press.
     m.gameObject().GetComponent<ResetPos>()->ResetPosition();
     EXPECT_TRUE(m.m_canMove) << "the authored start";
     EXPECT_LT(glm::distance(m.transform().position(), Vec3(0.f, 0.f, -10.f)), 1e-3f);
+    Step(3.f);
+    EXPECT_FALSE(Agent(m).enabled()) << "no press yet in this try";
+    Press();
     Step(1.9f);
     EXPECT_FALSE(Agent(m).enabled());
     Step(0.2f);
@@ -171,15 +202,20 @@ TEST_F(MonsterTest, AMineModeMonsterDoesNotRunAtOnceAfterTheLevelReset) {
     MonsterManager& m = AddMonster(eMonsterType::Mine, true, Vec3(0.f, 0.f, -10.f));
     m.m_mineDirType = eMineDir::Right;
     Activate(m);
+    Press();
     Step(4.f);
     ASSERT_GT(m.m_rigid->velocity().x, 10.f);
+    Lift();
     m.gameObject().GetComponent<ResetPos>()->ResetPosition();
     EXPECT_TRUE(m.m_rigid->isKinematic) << "as authored";
     EXPECT_EQ(m.m_rigid->velocity(), Vec3(0.f));
-    Step(1.f);
-    EXPECT_LT(glm::distance(m.transform().position(), Vec3(0.f, 0.f, -10.f)), 1e-3f);
     Step(3.f);
-    EXPECT_GT(m.m_rigid->velocity().x, 10.f) << "and runs again on its own schedule";
+    EXPECT_LT(glm::distance(m.transform().position(), Vec3(0.f, 0.f, -10.f)), 1e-3f) << "waiting for a press";
+    Press();
+    Step(1.9f);
+    EXPECT_LT(glm::distance(m.transform().position(), Vec3(0.f, 0.f, -10.f)), 1e-3f);
+    Step(2.f);
+    EXPECT_GT(m.m_rigid->velocity().x, 10.f) << "and runs again two seconds after it";
 }
 
 TEST_F(MonsterTest, ThePatrolWalksItsLoopFromTheFirstWaypointAgainAfterTheLevelReset) {

@@ -1,8 +1,8 @@
 // Scenes by name through the world: name checks, synchronous and background loads.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <future>
+#include <string>
 
 #include "TestComponents.h"
 #include "engine/platform/Log.h"
@@ -61,15 +61,48 @@ TEST_F(SceneSourceTest, ARejectedSceneLeavesTheSceneEmptyAnUnreadableOneLeavesIt
     EXPECT_TRUE(log.Contains(engine::log::Level::Error, "unknown component type"));
 }
 
+// Holds the scene source's preparation on its worker thread until released, and tells when the
+// worker has got there.
+struct HeldPreparation {
+    explicit HeldPreparation(World& w) {
+        World::SceneSource source = w.sceneSource();
+        auto prepare = source.prepare;
+        std::shared_future<void> gate = release_.get_future().share();
+        source.prepare = [this, prepare, gate](const std::string& name, std::string& error) {
+            entered_.set_value();
+            gate.wait();
+            return prepare(name, error);
+        };
+        w.SetSceneSource(source);
+    }
+    ~HeldPreparation() {
+        if (!released_) Release();
+    }
+    void WaitUntilEntered() { entered_.get_future().wait(); }
+    void Release() {
+        released_ = true;
+        release_.set_value();
+    }
+
+private:
+    std::promise<void> entered_, release_;
+    bool released_ = false;
+};
+
 TEST_F(SceneSourceTest, BackgroundLoadWaitsForActivationThenSwitchesAtTheEndOfAFrame) {
     world.scene().CreateObject("OldStuff");
+    HeldPreparation held(world);
     engine::AsyncOperation& op = world.LoadSceneAsync("Demo Scene (v1.0)");
     op.allowSceneActivation = false;
     // Frames go on while the file is read on a worker thread.
-    for (int i = 0; i < 2000 && op.progress() < 0.9f; ++i) {
-        world.Tick(0.016f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    held.WaitUntilEntered();
+    for (int i = 0; i < 5; ++i) world.Tick(0.016f);
+    EXPECT_LT(op.progress(), 0.9f);
+    EXPECT_NE(world.scene().Find("/OldStuff"), nullptr);
+    // Once it is read, the next frame picks it up (it waits for the worker's result).
+    held.Release();
+    world.synchronousLoads = true;
+    world.Tick(0.016f);
     ASSERT_FLOAT_EQ(op.progress(), 0.9f);
     for (int i = 0; i < 5; ++i) world.Tick(0.016f);
     EXPECT_FALSE(op.isDone());
@@ -91,10 +124,9 @@ TEST_F(SceneSourceTest, BackgroundLoadWaitsForActivationThenSwitchesAtTheEndOfAF
 TEST_F(SceneSourceTest, BackgroundLoadOfABadNameFailsWithoutSwitching) {
     world.scene().CreateObject("OldStuff");
     engine::AsyncOperation& op = world.LoadSceneAsync("../secret");
-    for (int i = 0; i < 2000 && !op.isDone(); ++i) {
-        world.Tick(0.016f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // The name is refused on the worker thread; the frame waits for its answer.
+    world.synchronousLoads = true;
+    world.Tick(0.016f);
     ASSERT_TRUE(op.isDone());
     EXPECT_NE(op.error().find("invalid scene name"), std::string::npos) << op.error();
     EXPECT_NE(world.scene().Find("/OldStuff"), nullptr);

@@ -1,11 +1,10 @@
 // A patrolling monster's beat is the same on every try: after a death the retry's patrol walks
 // exactly as the first try's did, counted from the moment play starts, and the stage's solution,
-// shifted to that moment, clears it. A pushed monster (mine mode, launched on its own timer) is
-// held to the same: the retry launches it from its place at the same moment of play. The stages
-// with either are found in the game scene.
+// shifted to that moment, clears it. A pushed monster (mine mode, launched on its own timer from
+// the try's first press) is held to the same: the retry launches it from its place on the same
+// frame after the press. The stages with either are found in the game scene.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,10 +44,20 @@ bool Playing() {
            PlayerManager::uniqueInstance->m_canTouch;
 }
 
-// Where each patrol stands on each of `frames` frames.
-std::vector<engine::Vec3> Trace(GameRun& run, const std::vector<MonsterManager*>& patrols, int frames) {
+// Where each patrol stands on each of `frames` frames. With `a_press`, a finger rests on the
+// stick all the while without moving it (the character stays where it is): the try's first press,
+// which starts a pushed monster's clock.
+std::vector<engine::Vec3> Trace(GameRun& run, const std::vector<MonsterManager*>& patrols, int frames, bool a_press) {
     std::vector<engine::Vec3> out;
+    engine::PointerScript finger;
+    std::vector<std::string> errors;
+    const std::uint64_t from = run.frame();
+    const engine::Json events = {{"events",
+                                  {{{"frame", from}, {"type", "down"}, {"x", 0.5}, {"y", 0.6}},
+                                   {{"frame", from + std::uint64_t(frames) - 1}, {"type", "up"}}}}};
+    EXPECT_TRUE(finger.LoadJson(events, "finger", errors));
     for (int i = 0; i < frames; ++i) {
+        if (a_press) finger.Apply(run.frame(), run.world->input);
         run.Tick();
         for (MonsterManager* m : patrols) out.push_back(m->transform().position());
     }
@@ -74,14 +83,14 @@ void DieOnTheBeatAndSolveTheRetry(int slot, Kind kind, bool a_launched) {
     // Standing on the start pad through more than one leg of the beat, so the patrol dies on a
     // later waypoint than the one it starts for (and a pushed monster has come to rest).
     constexpr int kWatched = 130;
-    const std::vector<engine::Vec3> first = Trace(run, patrols, kWatched);
+    const std::vector<engine::Vec3> first = Trace(run, patrols, kWatched, a_launched);
     ASSERT_TRUE(Playing()) << "the patrol walked into the character on the start pad";
     PlayerManager::uniqueInstance->PlayerDeath();
     ASSERT_TRUE(run.TickUntil([] { return !Playing(); }, 5));
     ASSERT_TRUE(run.TickUntil(Playing, 600)) << "no retry after the death";
     const std::uint64_t retryStart = run.frame();
 
-    const std::vector<engine::Vec3> retry = Trace(run, patrols, kWatched);
+    const std::vector<engine::Vec3> retry = Trace(run, patrols, kWatched, a_launched);
     ASSERT_EQ(first.size(), retry.size());
     const std::size_t n = patrols.size();
     if (!a_launched) {
@@ -89,9 +98,9 @@ void DieOnTheBeatAndSolveTheRetry(int slot, Kind kind, bool a_launched) {
             ASSERT_LT(glm::distance(first[i], retry[i]), 1e-3f)
                 << "frame " << i / n << " of the retry: the beat is not the first try's";
     } else {
-        // Launched on a timer and carried by the physics: each try it waits in its place, goes at
-        // the same moment of play (within a frame: the first try's timer starts at the monster's
-        // first Start, a retry's at the level reset itself) and comes to rest in the same place.
+        // Launched on a timer from the try's first press and carried by the physics: each try it
+        // waits in its place, goes on the same frame after the press and comes to rest in the
+        // same place.
         for (std::size_t k = 0; k < n; ++k) {
             auto launch = [&](const std::vector<engine::Vec3>& t) {
                 for (std::size_t i = k + n; i < t.size(); i += n)
@@ -101,8 +110,8 @@ void DieOnTheBeatAndSolveTheRetry(int slot, Kind kind, bool a_launched) {
             EXPECT_LT(glm::distance(first[k], retry[k]), 1e-3f) << "monster " << k << " starts the retry elsewhere";
             const int a = launch(first), b = launch(retry);
             ASSERT_GE(a, 0) << "monster " << k << " was never launched on the first try";
-            EXPECT_LE(std::abs(a - b), 1) << "monster " << k << " launched at frame " << a << " of the first try, "
-                                          << b << " of the retry";
+            EXPECT_EQ(a, b) << "monster " << k << " launched at frame " << a << " of the first try, " << b
+                            << " of the retry";
             EXPECT_LT(glm::distance(first[first.size() - n + k], retry[retry.size() - n + k]), 0.1f)
                 << "monster " << k << " comes to rest elsewhere on the retry";
         }

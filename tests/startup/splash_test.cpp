@@ -2,11 +2,9 @@
 // load in both orders, and the objects kept across the switch; tall-screen scaling.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "GameTypes.h"
 #include "engine/core/GameObject.h"
@@ -151,12 +149,12 @@ TEST(Splash, SplashEndingWhileTheLoadRunsSwitchesWhenItCompletes) {
     ASSERT_TRUE(s.splash->finished());
     EXPECT_FALSE(s.switched());
     EXPECT_TRUE(s.transfer->async->allowSceneActivation);
+    s.Tick(3);
+    EXPECT_FALSE(s.switched()) << "the held preparation is still on its worker thread";
     s.Release();
-    // The preparation runs on a worker thread: tick until it has been picked up.
-    for (int i = 0; i < 5000 && !s.switched(); ++i) {
-        s.Tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // The frames from here wait for the worker's result; the switch comes at the end of one.
+    s.world.synchronousLoads = true;
+    for (int i = 0; i < 3 && !s.switched(); ++i) s.Tick();
     EXPECT_TRUE(s.switched());
 }
 

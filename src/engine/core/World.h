@@ -106,6 +106,13 @@ public:
     void Quit();
     void SetPaused(bool paused);
     void SetFocused(bool focused);
+    // Starts the fixed-step clock afresh, as if a fixed step had just run: the next one comes a
+    // whole fixedDeltaTime of frame time from now. A game that restarts a level calls it so that
+    // the physics steps fall on the same frames of every attempt, whatever frame it came on.
+    void RestartFixedSteps() {
+        fixedAccumulator_ = 0.0;
+        time.fixedTime = time.time;
+    }
 
     // Scene switching. The builder fills the scene with the named scene's objects; it is set by
     // the scene module. Prepare may run on a worker thread (reading and parsing files only).

@@ -21,6 +21,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTweens.h"
+#include "camera/CameraManager.h"
 #include "flow/ResetPos.h"
 #include "level/ObstacleManager.h"
 #include "player/Joystick.h"
@@ -281,14 +282,39 @@ void InGameManager::CollectResets(std::vector<ResetPos*>& a_out) const {
     a_out.resize(kept);
 }
 
-void InGameManager::ResetGame() {
+void InGameManager::ResetLevel() {
     std::vector<ResetPos*> resets;
     std::vector<ObstacleManager*> obstacles;
     engine::Scene& scene = gameObject().scene();
     CollectResets(resets);
     scene.FindObjectsOfType(obstacles);
+    // Routines first: one left running would move a piece after its reset put it back.
     for (ObstacleManager* o : obstacles) o->StopCoroute();
+    // A respawn still under way (a retry inside the last one's half second) and the camera's
+    // intro: left running, the old intro would end early and start the new attempt's play
+    // before its own intro is over.
+    if (PlayerManager* player = PlayerManager::uniqueInstance) {
+        engine::DOKill(static_cast<const void*>(player), false);
+        if (player->theCam) {
+            // A shake caught with them is cut short too: the camera comes back level. Its pose at
+            // the first reset (a stage entry, with nothing shaking it) is its level one.
+            engine::Transform& cam = player->theCam->transform();
+            if (!m_camLevelKnown) {
+                m_camLevelRotation = cam.localRotation();
+                m_camLevelKnown = true;
+            }
+            engine::DOKill(cam, false);
+            cam.SetLocalRotation(m_camLevelRotation);
+        }
+    }
     for (ResetPos* r : resets) r->ResetPosition();
+    // Every attempt counts its physics steps from its reset, so bodies fall, slide and stop on
+    // the same frames of each attempt whatever frame the reset came on.
+    engine::world().RestartFixedSteps();
+}
+
+void InGameManager::ResetGame() {
+    ResetLevel();
     if (m_adPrepare) {
         m_realStageNum = GamePrefs::GetInt(PrefKeys::RealCurStage);
         if (FacebookManager::instance) FacebookManager::instance->TryStage(m_realStageNum);

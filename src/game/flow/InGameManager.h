@@ -150,15 +150,21 @@ private:
     void FailSkip();
     void PreviousStageTmp();
     void NextStageTmp();
-    // Puts the stage back without analytics: every reset component first, then every obstacle
-    // (the fail-panel and development retries).
+    // Puts the stage back without analytics (the fail-panel and development retries).
     void ResetStagePass();
+    // The level reset every path shares: the obstacles' routines stop, then every reset
+    // component puts its object back, and the physics steps count from here.
+    void ResetLevel();
     // The reset components a stage entry or retry puts back, in scene order: every active one,
     // and those of the active stage that are off now (a fallen stand switches itself off, and a
     // switch riding on it goes with it).
     void CollectResets(std::vector<ResetPos*>& a_out) const;
     // Makes the joystick fully transparent while a panel or a retry takes over the screen.
     static void HideJoystick();
+
+    // The camera's rotation when no shake moves it, taken at the first level reset.
+    engine::Quat m_camLevelRotation{1.f, 0.f, 0.f, 0.f};
+    bool m_camLevelKnown = false;
 
     // Activates the object of a 1-based slot; out-of-range slots are skipped.
     void SetStageActive(int a_slot, bool a_active);

@@ -156,6 +156,9 @@ void InGameManager::SwitchSound() {
 // ---- in-play retry and skip ---------------------------------------------------------------
 
 void InGameManager::RetryInPlay() {
+    // The stage is won and the flight into the portal under way: a reset now would cut off the
+    // camera's way to the next stage.
+    if (m_curGameState == eGameState::Clear) return;
     HideJoystick();
     if (PlayerManager::uniqueInstance) PlayerManager::uniqueInstance->ClearTrailRenderer();
     if (m_adPrepare) {
@@ -171,7 +174,9 @@ void InGameManager::RetryInPlay() {
         if (m_realStageNum >= kInterstitialStageNum && TimeInterstitialShower::instance)
             TimeInterstitialShower::instance->CheckTimeAndShowInterstitial();
     }
-    // The game state stays as it is (normally Start).
+    // The attempt starts as a stage entry does: nothing moves until the camera intro that the
+    // respawn plays has ended and set Start again.
+    m_curGameState = eGameState::Ready;
     FirstStageTut();
     ResetGame();
 }
@@ -188,13 +193,11 @@ void InGameManager::CloseNewChapter() {
 // ---- fail panel and development buttons -------------------------------------------------
 
 void InGameManager::ResetStagePass() {
-    std::vector<ResetPos*> resets;
-    std::vector<ObstacleManager*> obstacles;
-    engine::Scene& scene = gameObject().scene();
-    CollectResets(resets);
-    scene.FindObjectsOfType(obstacles);
-    for (ResetPos* r : resets) r->ResetPosition();
-    for (ObstacleManager* o : obstacles) o->StopCoroute();
+    if (m_curGameState == eGameState::Clear) return;  // as the in-play retry
+    // The same reset as the in-play retry's, without its reports; the attempt waits for the
+    // camera intro like a stage entry.
+    m_curGameState = eGameState::Ready;
+    ResetLevel();
 }
 
 void InGameManager::FailRetry() {

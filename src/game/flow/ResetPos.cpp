@@ -130,6 +130,11 @@ void ResetPos::ResetPosition() {
                     }
                 }
             }
+            // A press caught mid-way: the plate springs back now and takes presses again (the
+            // press turned its trigger off until the plate was back up).
+            engine::DOKill(transform(), false);
+            RestorePlace();
+            if (m_boxCollider) m_boxCollider->SetEnabled(true);
             if (auto* obs = GetComponent<ObstacleManager>()) obs->m_isSwitchClick = false;
             break;
         }

@@ -70,6 +70,9 @@ void GolemManager::FindPlayer(bool a_isFind) {
     }
     if (m_navMeshAgent) m_navMeshAgent->SetEnabled(true);
     if (m_rigid) m_rigid->isKinematic = false;
+    // Woken twice (a lever, then its own sight): one chase only. A second chain would outlive
+    // Reset, which stops the held link, and chase on through every later try.
+    if (m_corFollowing) StopCoroutine(m_corFollowing);
     m_corFollowing = StartCoroutine(FollowPlayer());
 }
 

@@ -64,6 +64,8 @@ engine::Routine MineManager::CorMineMove() {
 
 void MineManager::Reset() {
     m_canMove = false;
+    // The next try's release pushes for the full time again, as on the first try.
+    m_timeCheck = 0.f;
     if (m_rigid) {
         m_rigid->isKinematic = true;
         m_rigid->SetVelocity(engine::Vec3(0.f));

@@ -8,15 +8,28 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/ui/EventSystem.h"
 #include "flow/InGameManager.h"
 #include "level/MineDirection.h"
 #include "level/PatrolStep.h"
+#include "player/Joystick.h"
 #include "player/PlayerManager.h"
 
 namespace {
 constexpr float kHuntAimDistanceSq = 25.f;  // within 5 units the last destination stands
 constexpr float kMinePush = 2.f;
 bool InStart() { return InGameManager::CurState() == eGameState::Start; }
+
+// The player has a finger on the stick in play: the try is on, the character takes input, and
+// the press is the stick's (not a button's or a card's).
+bool StickHeldInPlay() {
+    const PlayerManager* player = PlayerManager::uniqueInstance;
+    if (!InStart() || !player || !player->m_canTouch || !engine::input().GetMouseButton(0)) return false;
+    const engine::EventSystem* events = engine::EventSystem::current();
+    if (!events || !events->pointerTaken()) return true;
+    const engine::GameObject* target = events->pointer().pointerPressRaycast;
+    return target && player->theJoyStick && target->transform().IsChildOf(player->theJoyStick->transform());
+}
 }  // namespace
 
 void MonsterManager::Reflect(engine::TypeBuilder<MonsterManager>& t) {
@@ -56,9 +69,7 @@ void MonsterManager::OnEnable() {
     m_mineAppearEffect->Play();
 }
 
-void MonsterManager::Start() {
-    if (m_canMove) BeginStart();
-}
+void MonsterManager::Start() { m_waitsForFirstPress = m_canMove; }
 
 void MonsterManager::BeginStart() {
     if (m_startCoroutine) StopCoroutine(m_startCoroutine);
@@ -67,6 +78,12 @@ void MonsterManager::BeginStart() {
 
 void MonsterManager::Update() {
     if (!InStart()) return;
+    // The start clock runs from the player's first press of the try, so a player who looks the
+    // stage over before moving loses nothing by it.
+    if (m_waitsForFirstPress && StickHeldInPlay()) {
+        m_waitsForFirstPress = false;
+        BeginStart();
+    }
     switch (m_monsterType) {
     case eMonsterType::Patrol:
         patrol::Step(transform(), m_patrolPathTf, m_pos, m_moveSpeed, engine::time().deltaTime);
@@ -159,5 +176,5 @@ void MonsterManager::ResetMonster() {
     // The patrol walks its loop from the first waypoint again, as on the first try: left on a later
     // waypoint, a loop of three or more would cut across from the authored start and change the beat.
     m_pos = 0;
-    if (m_canMove && gameObject().activeInHierarchy() && started()) BeginStart();
+    m_waitsForFirstPress = m_canMove;
 }

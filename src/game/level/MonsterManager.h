@@ -1,14 +1,15 @@
 #pragma once
 // A general stage enemy with three modes: walks a waypoint loop (Patrol), hunts the player over
 // the navigation mesh (Follow) or shoots off in a straight line like a mine (Mine). Follow and
-// Mine start by themselves two seconds after the monster's first frame when authored to
-// (m_canMove). Touching it kills the player (its body is on layer "Monster").
+// Mine start by themselves when authored to (m_canMove): two seconds after the player's first
+// press of the try (the first frame in play with a finger on the stick), so that a player who
+// reads the stage before moving is not punished for it. Touching it kills the player (its body
+// is on layer "Monster").
 //
-// Two things differ from a bare first-frame start so that a stage plays the same every try:
-// a hunt that meets a state other than Start waits for Start to come back instead of ending for
-// good (its first check may fall into the camera intro), and the level reset (ResetMonster,
-// called by the monster's ResetPos) stops the monster and starts its authored behaviour again; a
-// patrol starts its loop over from the first waypoint.
+// So that a stage plays the same every try: a hunt that meets a state other than Start waits
+// for Start to come back instead of ending for good, and the level reset (ResetMonster, called
+// by the monster's ResetPos) stops the monster and arms its authored start again, to wait for
+// the next first press; a patrol starts its loop over from the first waypoint.
 #include <vector>
 
 #include "common/eMineDir.h"
@@ -56,11 +57,12 @@ public:
     void Start() override;
     void Update() override;
 
-    // Starts the mode's behaviour (called 2 s after the start).
+    // Starts the mode's behaviour (called 2 s after the try's first press).
     void FollowPlayer();
     // Stops the hunt and the push; the mine routine is left alone.
     void ResetFollow();
-    // The level reset: everything stopped and as authored, then the authored start again.
+    // The level reset: everything stopped and as authored; the authored start waits for the
+    // next first press.
     void ResetMonster();
 
 private:
@@ -71,6 +73,7 @@ private:
     void BeginStart();
 
     engine::Coroutine m_startCoroutine;
+    bool m_waitsForFirstPress = false;
     bool m_originCanMove = false;
     bool m_originKinematic = false;
 };
