@@ -94,7 +94,7 @@ void WriteTapScript(const fs::path& file, const Layout& l, Tap what) {
 }
 
 // The shell command of one run of the game on `screen`, leaving shot.png, dump.json and log.txt.
-std::string Command(const GameRun& r, const std::string& args) {
+std::string Command(const GameRun& r, const std::string& args, bool screenshot = true) {
     std::string env, size;
     if (r.screen.fullscreen)
         env = "STEPBACK_DISPLAY=xvfb STEPBACK_SCREEN=" + std::to_string(r.screen.width) + "x" +
@@ -102,7 +102,7 @@ std::string Command(const GameRun& r, const std::string& args) {
     else
         size = " --window-size " + std::to_string(r.screen.width) + "x" + std::to_string(r.screen.height);
     return env + "\"" + WITH_DISPLAY + "\" \"" + STEPBACK_BIN + "\" --data-dir " + Quoted(r.dir / "data") +
-           " --seed 7 --screenshot " + Quoted(r.dir / "shot.png") + " --dump " + Quoted(r.dir / "dump.json") +
+           " --seed 7" + (screenshot ? " --screenshot " + Quoted(r.dir / "shot.png") : "") + " --dump " + Quoted(r.dir / "dump.json") +
            (r.screen.fullscreen ? " --fullscreen" : "") + size + " " + args + " > " + Quoted(r.dir / "log.txt") +
            " 2>&1";
 }
@@ -275,8 +275,17 @@ TEST(ScreenSize, WindowsOfAnyShapeShowTheWholeGame) {
     std::vector<GameRun> runs = {Prepare({1920, 1080, false}, Tap::CardOk), Prepare({1080, 2340, false}, Tap::CardOk)};
     std::vector<std::string> commands;
     for (const GameRun& r : runs) commands.push_back(Command(r, TapArgs(r)));
-    ASSERT_TRUE(RunAll(commands)) << ReadFile(runs.front().dir / "log.txt");
+    // And the start scene, the first scene of a normal start: its splash is scaled for the tall
+    // window when it is created, before any frame has run (the dump of a run of no frames).
+    const GameRun splash{{1080, 2340, false}, WorkDir("splash"), Tap::Retry};
+    commands.push_back(Command(splash, "--frames 0", false));
+    ASSERT_TRUE(RunAll(commands)) << ReadFile(runs.front().dir / "log.txt") << ReadFile(splash.dir / "log.txt");
     for (const GameRun& r : runs) CheckRun(r);
+    const json dump = json::parse(ReadFile(splash.dir / "dump.json"), nullptr, false);
+    ASSERT_FALSE(dump.is_discarded());
+    const json* picture = FindObject(dump, "/Canvas/Splash");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NEAR((*picture)["localScale"][0].get<double>(), 0.9, 1e-4);
     fs::remove_all(runs.front().dir.parent_path());
 }
 
