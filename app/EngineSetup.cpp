@@ -92,7 +92,8 @@ void AddSystems(engine::World& world, const Options& options, const Paths& paths
     engine::PhysicsWorld::Of(world);
     engine::AnimatorSystem::Of(world);
     engine::InstallUi(world);
-    engine::RenderSystem::Of(world);
+    // Taller screens than the game's own shape see the whole width of a stage.
+    engine::RenderSystem::Of(world).SetKeepWidthBelowAspect(kPlayAreaMaxAspect);
     engine::AudioSystem::Options audio;
     audio.backend = options.headless ? engine::AudioSystem::Backend::Null : engine::AudioSystem::Backend::Device;
     world.AddSubsystem<engine::AudioSystem>(world, audio);
