@@ -83,13 +83,17 @@ void RegisterAllTypes() {
 
 namespace {
 
+// The widest the picture gets: 9 : 16, the interface's reference layout (1080 x 1920).
+constexpr float kPlayAreaMaxAspect = 9.f / 16.f;
+
 void AddSystems(engine::World& world, const Options& options, const Paths& paths) {
     engine::TweenManager::Of(world);
     engine::net::NetSystem::Of(world);
     engine::PhysicsWorld::Of(world);
     engine::AnimatorSystem::Of(world);
     engine::InstallUi(world);
-    engine::RenderSystem::Of(world);
+    // Taller screens than the game's own shape see the whole width of a stage.
+    engine::RenderSystem::Of(world).SetKeepWidthBelowAspect(kPlayAreaMaxAspect);
     engine::AudioSystem::Options audio;
     audio.backend = options.headless ? engine::AudioSystem::Backend::Null : engine::AudioSystem::Backend::Device;
     world.AddSubsystem<engine::AudioSystem>(world, audio);
@@ -160,6 +164,10 @@ std::unique_ptr<Platform> CreatePlatform(engine::World& world, const Options& op
             return true;
         });
         AddSystems(world, options, paths);
+        if (options.windowWidth > 0) {
+            world.input.screenWidth = options.windowWidth;
+            world.input.screenHeight = options.windowHeight;
+        }
         return std::make_unique<HeadlessPlatform>();
     }
     // Without a display SDL would quietly fall back to an invisible window; say so instead.
@@ -173,8 +181,16 @@ std::unique_ptr<Platform> CreatePlatform(engine::World& world, const Options& op
     wo.fullscreen = options.fullscreen;
     wo.scriptedInput = !options.inputFile.empty();
     wo.vSyncCount = world.app.vSyncCount;
+    if (options.windowWidth > 0) {
+        wo.width = options.windowWidth;
+        wo.height = options.windowHeight;
+    }
+    // The game is laid out for portrait: a wider screen shows it between bars, taller ones fill.
+    wo.maxAspect = kPlayAreaMaxAspect;
     auto window = engine::Window::Create(wo, &error);
     if (!window) return nullptr;
+    // The first scene's components read the screen size on creation, before the first frame.
+    window->ReportSize(world.input);
     sdk::Haptics::UseBackend(sdk::Haptics::Backend::Device);
     // In the window the ads are labelled placeholders drawn over the game.
     sdk::AdMediation::DesktopOptions ads;

@@ -57,6 +57,7 @@ const char* UsageText() {
            "                        windows, no rewind-free clear within the budget)\n"
            "  --min-window FRAMES   release window --check requires (default 18)\n"
            "  --fullscreen          start in full screen\n"
+           "  --window-size WxH     the window's size (default 540x960); headless, the screen size\n"
            "  --timings             at exit, print where start-up time and memory went\n"
            "  --services FILE       services settings (accounts, endpoints) over the defaults\n"
            "  --events              print every app event as it is sent (also kept in the event log)\n"
@@ -131,6 +132,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--budget") {
             if (!value(v)) return std::nullopt;
             if (!ParseDouble(v, o.solveBudget) || o.solveBudget <= 0.0) { error = "--budget expects seconds above 0, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--window-size") {
+            if (!value(v)) return std::nullopt;
+            const std::size_t x = v.find('x');
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.windowWidth) ||
+                !ParseNumber(v.substr(x + 1), o.windowHeight) || o.windowWidth < 1 || o.windowHeight < 1 ||
+                o.windowWidth > 16384 || o.windowHeight > 16384) {
+                error = "--window-size expects WIDTHxHEIGHT in pixels, 1 to 16384 each, got \"" + v + "\"";
+                return std::nullopt;
+            }
         } else if (a == "--dt") {
             if (!value(v)) return std::nullopt;
             if (!ParseDouble(v, o.dt) || o.dt < kMinDt || o.dt > 1.0) { error = "--dt expects seconds from 0.0001 to 1, got \"" + v + "\""; return std::nullopt; }

@@ -23,6 +23,9 @@ struct Options {
     bool playSolutions = false;  // replay the shipped stage solutions headless
     bool playThrough = false;    // one game from a fresh data directory through every stage
     bool fullscreen = false;
+    // --window-size WxH: the window's size (0: the default 540 x 960); headless, the screen
+    // size the run plays at.
+    int windowWidth = 0, windowHeight = 0;
     // The stage solver (--solve N).
     int solve = 0;
     double solveBudget = 30.0;   // seconds of wall time

@@ -3,7 +3,8 @@
 #   with a display (DISPLAY or WAYLAND_DISPLAY set): runs CMD as it is;
 #   without one: SDL's offscreen video driver (an EGL context, no X server) when Mesa's EGL is
 #   installed, else a private Xvfb on a free display number, stopped when CMD ends.
-# STEPBACK_DISPLAY=offscreen or STEPBACK_DISPLAY=xvfb picks the second way explicitly.
+# STEPBACK_DISPLAY=offscreen or STEPBACK_DISPLAY=xvfb picks the second way explicitly;
+# STEPBACK_SCREEN=WxH sets the private Xvfb's screen size (default 1024x1024).
 set -euo pipefail
 
 if [ $# -eq 0 ]; then
@@ -41,7 +42,12 @@ fi
 # Xvfb chooses a free display itself and writes its number to the given descriptor, so runs
 # in parallel never fight over one.
 numfile="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$numfile" 2>/dev/null &
+screen="${STEPBACK_SCREEN:-1024x1024}"
+if ! [[ "$screen" =~ ^[0-9]+x[0-9]+$ ]]; then
+  echo "with-display: STEPBACK_SCREEN must be WIDTHxHEIGHT, got \"$screen\"" >&2
+  exit 2
+fi
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$numfile" 2>/dev/null &
 xvfb_pid=$!
 cleanup() { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -f "$numfile"; }
 trap cleanup EXIT

@@ -8,7 +8,8 @@ TEST(OptionsTest, ReadsEveryOption) {
     std::string err;
     auto o = ParseOptions({"--headless", "--scene", "InGameScene (v3.0)", "--data-dir", "/tmp/x", "--seed", "42",
                            "--dt", "0.02", "--frames", "300", "--input", "in.json", "--dump", "out.json",
-                           "--stage", "7", "--screenshot", "s.png", "--services", "svc.json", "--events"},
+                           "--stage", "7", "--screenshot", "s.png", "--services", "svc.json", "--events",
+                           "--window-size", "1080x2340"},
                           err);
     ASSERT_TRUE(o) << err;
     EXPECT_TRUE(o->headless);
@@ -23,6 +24,8 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(o->screenshotFile, "s.png");
     EXPECT_EQ(o->servicesFile, "svc.json");
     EXPECT_TRUE(o->events);
+    EXPECT_EQ(o->windowWidth, 1080);
+    EXPECT_EQ(o->windowHeight, 2340);
 }
 
 TEST(OptionsTest, RejectsBadArgumentsWithALineNamingThem) {
@@ -50,6 +53,11 @@ TEST(OptionsTest, RejectsBadArgumentsWithALineNamingThem) {
         {{"--solve", "3", "--threads", "0"}, "--threads expects"},
         {{"--solve", "3", "--depth", "21"}, "--depth expects"},
         {{"--check"}, "need --solve N"},
+        {{"--window-size", "1080"}, "--window-size expects WIDTHxHEIGHT"},
+        {{"--window-size", "0x960"}, "--window-size expects"},
+        {{"--window-size", "540x-960"}, "--window-size expects"},
+        {{"--window-size", "540x960x2"}, "--window-size expects"},
+        {{"--window-size", "20000x960"}, "--window-size expects"},
         {{"--write-plan", "p.json"}, "need --solve N"},
     };
     for (const Case& c : cases) {

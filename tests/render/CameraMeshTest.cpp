@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/RegisterRenderTypes.h"
 
 namespace {
@@ -45,6 +46,30 @@ TEST_F(CameraMath, APointAheadLandsInTheMiddleAtItsDistance) {
     // The vertical field of view spans the screen height.
     float half = 7.f * std::tan(cam->fieldOfView * 0.5f * kDeg2Rad);
     EXPECT_NEAR(cam->WorldToScreenPoint(ahead + cam->transform().up() * half).y, 960.f, 0.5f);
+}
+
+TEST_F(CameraMath, ScreensTallerThanTheKeptShapeKeepTheWidthOfTheView) {
+    RenderSystem::Of(world).SetKeepWidthBelowAspect(9.f / 16.f);
+    const Vec3 ahead = cam->transform().position() + cam->transform().forward() * 7.f;
+    const float halfH = 7.f * std::tan(cam->fieldOfView * 0.5f * kDeg2Rad);
+    const Vec3 rightEdge = ahead + cam->transform().right() * halfH * (9.f / 16.f);
+    const Vec3 topEdge = ahead + cam->transform().up() * halfH;
+    struct Case { int w, h; float rightX, topY; };
+    const Case cases[] = {
+        {540, 960, 1.f, 1.f},              // the kept shape itself: the vertical field of view
+        {1080, 2340, 1.f, 0.5f + 0.5f * (1080.f / 2340.f) / (9.f / 16.f)},  // taller: same width, more height
+        {1920, 1080, 0.5f + 0.5f * (9.f / 16.f) / (1920.f / 1080.f), 1.f},  // wider: the height is kept
+    };
+    for (const Case& c : cases) {
+        world.input.screenWidth = c.w;
+        world.input.screenHeight = c.h;
+        EXPECT_NEAR(cam->WorldToViewportPoint(rightEdge).x, c.rightX, 1e-4f) << c.w << " x " << c.h;
+        EXPECT_NEAR(cam->WorldToViewportPoint(topEdge).y, c.topY, 1e-4f) << c.w << " x " << c.h;
+        // Rays still go through the points they are cast from.
+        const Vec3 s = cam->WorldToScreenPoint(rightEdge);
+        const Ray r = cam->ScreenPointToRay(Vec2(s));
+        EXPECT_LT(glm::length(glm::cross(r.direction, rightEdge - r.origin)) / glm::length(rightEdge - r.origin), 1e-4f);
+    }
 }
 
 TEST_F(CameraMath, ScreenRaysAndScreenToWorldInvertWorldToScreen) {

@@ -23,6 +23,10 @@ protected:
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
+    void TearDown() override {
+        window_->SetMaxAspect(0.f);  // the window is shared with the other render tests
+        GLTest::TearDown();
+    }
     void PushButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
         SDL_Event e{};
         e.type = type;
@@ -92,6 +96,48 @@ TEST_F(WindowTest, OnlyTheFirstFingerSteers) {
     world_->Tick(1.f / 60.f);
     EXPECT_TRUE(in.GetMouseButtonUp());
     EXPECT_EQ(in.mousePosition(), Vec2(0.5f * w, 0.5f * h));
+}
+
+TEST(PlayArea, FillsUpToTheWidestShapeAndCentresTheRest) {
+    struct Case { int w, h; float maxAspect; PlayArea expected; };
+    const Case cases[] = {
+        {540, 960, 9.f / 16.f, {0, 0, 540, 960}},      // the game's own shape
+        {1080, 2340, 9.f / 16.f, {0, 0, 1080, 2340}},  // taller: filled, never bars above and below
+        {1920, 1080, 9.f / 16.f, {656, 0, 608, 1080}}, // 607.5 rounds up; bars of 656 on both sides
+        {1000, 1000, 9.f / 16.f, {218, 0, 563, 1000}},
+        {541, 960, 9.f / 16.f, {0, 0, 540, 960}},      // one pixel too wide: its bar is on the right
+        {1920, 1080, 0.f, {0, 0, 1920, 1080}},         // no limit
+        {0, 0, 9.f / 16.f, {0, 0, 1, 1}},              // a minimised window still has a pixel
+    };
+    for (const Case& c : cases) EXPECT_EQ(FitPlayArea(c.w, c.h, c.maxAspect), c.expected) << c.w << " x " << c.h;
+}
+
+TEST_F(WindowTest, BetweenBarsPointersArePlayAreaPixelsAndABarPressIsIgnored) {
+    // 540 x 960 no wider than 1 : 2: bars of 30 pixels on each side.
+    window_->SetMaxAspect(0.5f);
+    const PlayArea area = window_->playArea();
+    ASSERT_EQ(area, (PlayArea{30, 0, 480, 960}));
+    const float h = float(window_->drawableHeight());
+    PushFinger(SDL_FINGERDOWN, 3, 10.f / 540.f, 0.5f);  // on the left bar: not a press
+    PushFinger(SDL_FINGERDOWN, 4, 0.5f, 0.25f);         // so this finger is the first to steer
+    window_->PumpEvents(*world_);
+    world_->Tick(1.f / 60.f);
+    const Input& in = world_->input;
+    EXPECT_EQ(in.screenWidth, 480);
+    EXPECT_EQ(in.screenHeight, 960);
+    EXPECT_TRUE(in.GetMouseButtonDown());
+    EXPECT_EQ(in.mousePosition(), Vec2(240.f, 0.75f * h));
+    PushFinger(SDL_FINGERMOTION, 4, 1.f, 0.25f);  // a drag may run onto the bar
+    PushFinger(SDL_FINGERUP, 4, 1.f, 0.25f);
+    window_->PumpEvents(*world_);
+    world_->Tick(1.f / 60.f);
+    EXPECT_TRUE(in.GetMouseButtonUp());
+    EXPECT_EQ(in.mousePosition(), Vec2(510.f, 0.75f * h));
+    PushButton(SDL_MOUSEBUTTONDOWN, 520, 100);  // the right bar
+    window_->PumpEvents(*world_);
+    world_->Tick(1.f / 60.f);
+    EXPECT_FALSE(in.GetMouseButtonDown());
+    EXPECT_FALSE(in.GetMouseButton());
 }
 
 TEST_F(WindowTest, FocusAndMinimiseReachTheComponents) {

@@ -214,3 +214,25 @@ TEST(InGameScaler, ReadsTheScreenSizeOnCreation) {
 }
 
 }  // namespace
+
+TEST(InGameScaler, FollowsTheScreenWhenItChangesShape) {
+    // Full screen on a tall phone and back: the authored scale returns once the screen is no
+    // longer narrower than 1 : 2, and a screen that keeps its shape leaves the scale alone.
+    RegisterOnce();
+    engine::World w;
+    engine::Scene& s = w.scene();
+    s.BeginBuild();
+    engine::GameObject& o = s.CreateObject("Ui");
+    o.transform().SetLocalScale(engine::Vec3(1.2f, 1.2f, 1.f));
+    o.AddComponent<InGameScaler>();
+    s.EndBuild();
+    struct Step { int w, h; float expected; };
+    const Step steps[] = {{540, 960, 1.2f}, {1080, 2340, 0.9f}, {540, 1170, 0.9f}, {1080, 1920, 1.2f}, {1920, 1080, 1.2f}};
+    for (const Step& step : steps) {
+        w.input.screenWidth = step.w;
+        w.input.screenHeight = step.h;
+        w.Tick(1.f / 60.f);
+        EXPECT_FLOAT_EQ(o.transform().localScale().x, step.expected) << step.w << " x " << step.h;
+        EXPECT_FLOAT_EQ(o.transform().localScale().y, step.expected) << step.w << " x " << step.h;
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The primary pointer (first touch or left mouse button) as seen by one frame.
-// Screen positions are pixels with the origin at the bottom left of the screen.
+// Screen positions are pixels with the origin at the bottom left of the screen; in a window
+// the screen is its play area (the picture without the bars beside it, see Window.h).
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -34,7 +35,7 @@ public:
         queue_.clear();
     }
 
-    // Screen size in pixels (set by the window or the headless runner).
+    // Screen size in pixels (the window's play area, or the headless runner's size).
     int screenWidth = 540;
     int screenHeight = 960;
 

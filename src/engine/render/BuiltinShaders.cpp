@@ -163,8 +163,9 @@ vec3 SmoothEdges(ivec2 p, vec2 uv, vec3 centre) {
 
 void main() {
     // Source and target have the same size in the camera's chain; the clamps keep a smaller
-    // source (or the 1-pixel stand-in for a missing depth texture) in range.
-    ivec2 p = min(ivec2(gl_FragCoord.xy), textureSize(_MainTex, 0) - 1);
+    // source (or the 1-pixel stand-in for a missing depth texture) in range. The texel comes
+    // from the UV, not the window pixel: the view may sit between bars, off the window's corner.
+    ivec2 p = min(ivec2(v_UV * vec2(textureSize(_MainTex, 0))), textureSize(_MainTex, 0) - 1);
     vec4 src = texelFetch(_MainTex, p, 0);
     if (_EdgeSmoothing > 0.0) src.rgb = SmoothEdges(p, v_UV, src.rgb);
     float d = texelFetch(_CameraDepthTexture, min(p, textureSize(_CameraDepthTexture, 0) - 1), 0).r;

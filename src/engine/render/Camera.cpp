@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/GameObject.h"
@@ -39,11 +41,19 @@ Mat4 Camera::worldToCameraMatrix() const { return glm::inverse(cameraToWorldMatr
 Mat4 Camera::ProjectionMatrix(float a) const {
     float n = std::max(nearClipPlane, 1e-4f);
     float f = std::max(farClipPlane, n + 1e-3f);
+    a = std::max(a, 1e-4f);
+    // On a screen taller than the one the scene was framed for, the view keeps that screen's
+    // width and grows taller, rather than cutting off the sides.
+    float taller = 1.f;
+    if (const RenderSystem* rs = RenderSystem::Find(gameObject().scene().world()))
+        if (float keep = rs->keepWidthBelowAspect(); keep > 0.f && a < keep) taller = keep / a;
     if (orthographic) {
-        float h = orthographicSize;
+        float h = orthographicSize * taller;
         return glm::ortho(-h * a, h * a, -h, h, n, f);
     }
-    return glm::perspective(fieldOfView * kDeg2Rad, a, n, f);
+    float fov = fieldOfView * kDeg2Rad;
+    if (taller != 1.f) fov = 2.f * std::atan(std::tan(fov * 0.5f) * taller);
+    return glm::perspective(fov, a, n, f);
 }
 
 Mat4 Camera::projectionMatrix() const { return ProjectionMatrix(aspect()); }

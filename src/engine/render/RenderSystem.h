@@ -55,6 +55,11 @@ public:
     // True when a GL context is current (frames are really drawn).
     static bool HasGL();
 
+    // Screens narrower than this aspect (width / height) keep the width a camera shows at it:
+    // the view grows taller instead of losing its sides (0: the vertical field of view always).
+    void SetKeepWidthBelowAspect(float aspect) { keepWidthBelow_ = aspect; }
+    float keepWidthBelowAspect() const { return keepWidthBelow_; }
+
     // Screen overlay sources (the interface); drawn by overlayOrder, then in the order added.
     void AddOverlaySource(OverlaySource* source);
     void RemoveOverlaySource(OverlaySource* source);
@@ -118,6 +123,7 @@ private:
     DebugLineSource debugSource_;
     std::function<void(bool)> debugListener_;
     bool debugView_ = false;
+    float keepWidthBelow_ = 0.f;
     std::string screenshotPath_;
     std::unique_ptr<FrameRenderer> frame_;
     std::uint64_t framesDrawn_ = 0;

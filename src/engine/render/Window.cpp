@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/World.h"
@@ -13,6 +14,17 @@
 #include "engine/render/gl/GLDevice.h"
 
 namespace engine {
+
+PlayArea FitPlayArea(int width, int height, float maxAspect) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    PlayArea a{0, 0, width, height};
+    if (maxAspect > 0.f && float(width) > float(height) * maxAspect) {
+        a.width = std::clamp(int(std::lround(double(height) * double(maxAspect))), 1, width);
+        a.x = (width - a.width) / 2;
+    }
+    return a;
+}
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
     auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
@@ -40,16 +52,16 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   options.width, options.height, flags);
     if (!w->window_) return fail("window");
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) return fail("OpenGL 3.3 core context");
     SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
-    w->fullscreen_ = options.fullscreen;
     w->scriptedInput_ = options.scriptedInput;
+    w->maxAspect_ = options.maxAspect;
     w->device_ = std::make_unique<GLDevice>();
+    if (options.fullscreen) w->SetFullscreen(true);
     w->UpdateDrawableSize();
     w->SetVSync(options.vSyncCount);
     return w;
@@ -70,11 +82,48 @@ void Window::UpdateDrawableSize() {
     SDL_GL_GetDrawableSize(window_, &w, &h);
     drawableW_ = w > 0 ? w : 1;
     drawableH_ = h > 0 ? h : 1;
-    if (device_) device_->SetDrawableSize(drawableW_, drawableH_);
+    area_ = FitPlayArea(drawableW_, drawableH_, maxAspect_);
+    if (device_) {
+        device_->SetDrawableSize(drawableW_, drawableH_);
+        device_->SetViewRect(area_.x, area_.y, area_.width, area_.height);
+    }
+}
+
+void Window::ReportSize(Input& input) {
+    UpdateDrawableSize();
+    input.screenWidth = area_.width;
+    input.screenHeight = area_.height;
 }
 
 void Window::SetFullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+    if (on == fullscreen_) return;
+    if (on) {
+        SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        // Without a window manager the full-screen request is ignored: SDL then reports the
+        // display's size while the window keeps its own, and the frame lands in a corner. So
+        // the window first covers the display itself, borderless; a window manager then only
+        // confirms the full-screen state.
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) == 0) {
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        }
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        fullscreen_ = true;
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowedW_, windowedH_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+        fullscreen_ = false;
+    }
+    UpdateDrawableSize();
+}
+
+void Window::SetMaxAspect(float maxAspect) {
+    maxAspect_ = maxAspect;
     UpdateDrawableSize();
 }
 
@@ -116,14 +165,23 @@ bool IgnoredWhenScripted(const SDL_Event& e) {
 bool Window::PumpEvents(World& world) {
     SetVSync(world.app.vSyncCount);
     Input& input = world.input;
+    UpdateDrawableSize();
     int winW = 1, winH = 1;
     SDL_GetWindowSize(window_, &winW, &winH);
+    // Window points (top-left origin, screen units) and touches (fractions of the window) to
+    // play-area pixels from its bottom left.
+    auto toArea = [&](float drawableX, float drawableYFromTop) {
+        return Vec2(drawableX - float(area_.x), float(drawableH_) - drawableYFromTop - float(area_.y));
+    };
     auto fromWindow = [&](int x, int y) {
         float sx = float(drawableW_) / float(std::max(winW, 1));
         float sy = float(drawableH_) / float(std::max(winH, 1));
-        return Vec2(float(x) * sx, float(drawableH_) - float(y) * sy);
+        return toArea(float(x) * sx, float(y) * sy);
     };
-    auto fromTouch = [&](float x, float y) { return Vec2(x * float(drawableW_), (1.f - y) * float(drawableH_)); };
+    auto fromTouch = [&](float x, float y) { return toArea(x * float(drawableW_), y * float(drawableH_)); };
+    auto inArea = [&](Vec2 p) {
+        return p.x >= 0.f && p.y >= 0.f && p.x < float(area_.width) && p.y < float(area_.height);
+    };
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -165,7 +223,7 @@ bool Window::PumpEvents(World& world) {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                input.QueueDown(fromWindow(e.button.x, e.button.y));
+                if (Vec2 p = fromWindow(e.button.x, e.button.y); inArea(p)) input.QueueDown(p);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -177,8 +235,10 @@ bool Window::PumpEvents(World& world) {
                 break;
             case SDL_FINGERDOWN:
                 if (primaryFinger_ >= 0) break;  // only the first finger steers
-                primaryFinger_ = std::int64_t(e.tfinger.fingerId);
-                input.QueueDown(fromTouch(e.tfinger.x, e.tfinger.y));
+                if (Vec2 p = fromTouch(e.tfinger.x, e.tfinger.y); inArea(p)) {
+                    primaryFinger_ = std::int64_t(e.tfinger.fingerId);
+                    input.QueueDown(p);
+                }
                 break;
             case SDL_FINGERMOTION:
                 if (std::int64_t(e.tfinger.fingerId) != primaryFinger_) break;
@@ -192,8 +252,8 @@ bool Window::PumpEvents(World& world) {
             default: break;
         }
     }
-    input.screenWidth = drawableW_;
-    input.screenHeight = drawableH_;
+    // The size may have changed in this batch of events (full screen, a resize).
+    ReportSize(input);
     return !quit_;
 }
 

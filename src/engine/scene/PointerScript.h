@@ -3,7 +3,8 @@
 //   {"events": [ {"frame": 30,  "type": "down", "x": 0.5, "y": 0.7},
 //                {"frame": 31,  "type": "move", "x": 0.5, "y": 0.6},
 //                {"frame": 150, "type": "up"} ]}
-// x and y are fractions of the screen, (0, 0) top left and (1, 1) bottom right; "move" keeps
+// x and y are fractions of the screen (the window's play area, bars left out: Input's
+// screenWidth/Height), (0, 0) top left and (1, 1) bottom right; "move" keeps
 // the pointer held; "up" may leave out x and y (it lifts where the pointer is). Frames are
 // World::time.frameCount before the Tick they belong to (0 is the first frame) and never go
 // down; several events may share a frame and are applied in file order.

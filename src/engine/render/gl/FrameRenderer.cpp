@@ -64,10 +64,15 @@ private:
 
 void FrameRenderer::Render(GLDevice& d) {
     World& world = system_.world();
-    int w = d.drawableWidth() > 0 ? d.drawableWidth() : world.input.screenWidth;
-    int h = d.drawableHeight() > 0 ? d.drawableHeight() : world.input.screenHeight;
+    // The frame fills the window's view rectangle (the play area); what lies outside it are bars.
+    const GLDevice::ViewRect& view = d.viewRect();
+    int w = view.width > 0 ? view.width : world.input.screenWidth;
+    int h = view.height > 0 ? view.height : world.input.screenHeight;
     w = std::max(w, 1);
     h = std::max(h, 1);
+    viewX_ = view.x;
+    viewY_ = view.y;
+    bars_ = view.x > 0 || view.y > 0 || w < d.drawableWidth() || h < d.drawableHeight();
     d.drawCalls = 0;
     fullScreenPasses = 0;
     system_.passStats() = {};
@@ -77,8 +82,12 @@ void FrameRenderer::Render(GLDevice& d) {
     std::vector<Camera*> cams = system_.cameras();
     std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     d.BindTarget(nullptr);
-    if (cams.empty()) {
-        glClearColor(0.f, 0.f, 0.f, 1.f);
+    if (cams.empty() || bars_) {
+        // The bars take the first camera's background (the chapter's colour in the game),
+        // a little darker so the play area stands out.
+        Color bar = cams.empty() ? Color(0.f, 0.f, 0.f, 1.f) : cams.front()->backgroundColor * 0.7f;
+        d.SetScissor(false);
+        glClearColor(bar.r, bar.g, bar.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     bool first = true;
@@ -129,7 +138,9 @@ void FrameRenderer::RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool fi
     }
 
     d.SetDepth(true, true);  // the depth mask must be on for the clear
-    d.SetScissor(false);
+    // A clear ignores the viewport: on the window it is kept off the bars.
+    if (bars_ && !offscreen) d.SetScissor(true, viewX_, viewY_, w, h);
+    else d.SetScissor(false);
     GLbitfield clear = 0;
     bool skybox = cam.clearFlags == CameraClearFlags::Skybox;
     const RenderSettings& rs = system_.settings();
@@ -147,6 +158,7 @@ void FrameRenderer::RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool fi
         glClearColor(bg.r, bg.g, bg.b, 1.f);
         glClear(clear);
     }
+    d.SetScissor(false);
 
     d.frameStamp++;
     PassClock clock(system_);
@@ -598,7 +610,7 @@ void FrameRenderer::DrawOverlay(GLDevice& d, int w, int h) {
         if (clipOn) {
             int x0 = int(std::floor(q.clip.x)), y0 = int(std::floor(q.clip.y));
             int x1 = int(std::ceil(q.clip.z)), y1 = int(std::ceil(q.clip.w));
-            d.SetScissor(true, x0, y0, x1 - x0, y1 - y0);
+            d.SetScissor(true, viewX_ + x0, viewY_ + y0, x1 - x0, y1 - y0);
         } else {
             d.SetScissor(false);
         }

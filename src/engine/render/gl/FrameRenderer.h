@@ -91,6 +91,8 @@ private:
     GLint dynBase_ = 0;              // where dyn_ landed in the device's dynamic buffer
     std::vector<DynVertex> scratch_; // overlay and debug-line vertices, kept to reuse the memory
     std::vector<Quad2D> quads_;
+    int viewX_ = 0, viewY_ = 0;  // the play area's corner in the window, this frame
+    bool bars_ = false;          // the play area leaves part of the window to the bars
     std::vector<StaticBatch> batches_;
     RenderTexture cameraTarget_{1, 1, 24};
     RenderTexture ping_{1, 1, 0}, pong_{1, 1, 0};

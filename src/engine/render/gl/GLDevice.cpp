@@ -476,7 +476,7 @@ void GLDevice::EnsureTarget(const RenderTexture& rt) {
 void GLDevice::BindTarget(const RenderTexture* rt) {
     if (!rt || rt->isScreen()) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, drawableW_, drawableH_);
+        glViewport(view_.x, view_.y, view_.width, view_.height);
         return;
     }
     EnsureTarget(*rt);

@@ -60,9 +60,15 @@ public:
     static GLDevice* Current();
     std::uint32_t generation() const { return generation_; }
 
-    void SetDrawableSize(int w, int h) { drawableW_ = w; drawableH_ = h; }
+    // The window's whole backbuffer, and the part of it a frame is drawn into (the play area:
+    // all of it, or less with bars at the sides). The window is bound with the play area as
+    // its viewport.
+    void SetDrawableSize(int w, int h) { drawableW_ = w; drawableH_ = h; view_ = {0, 0, w, h}; }
+    void SetViewRect(int x, int y, int w, int h) { view_ = {x, y, w, h}; }
     int drawableWidth() const { return drawableW_; }
     int drawableHeight() const { return drawableH_; }
+    struct ViewRect { int x = 0, y = 0, width = 0, height = 0; };
+    const ViewRect& viewRect() const { return view_; }
 
     enum class Variant { Main, Outline };
     GLProgram* Program(const Shader& shader, Variant v = Variant::Main);
@@ -109,6 +115,7 @@ private:
     std::unique_ptr<GLProgram> overlay_, line_;
     std::uint32_t generation_;
     int drawableW_ = 0, drawableH_ = 0;
+    ViewRect view_;
     GLuint white_ = 0, black_ = 0, emptyVao_ = 0, dynVao_ = 0, dynVbo_ = 0;
     static constexpr std::size_t kDynMinBytes = 1024 * 1024;
     std::size_t dynCapacity_ = 0, dynOffset_ = 0;  // ring of whole DynVertex slots
