@@ -159,6 +159,19 @@ public:
         driver.OnTriggerEnter(*body_);
         Run(seconds);
     }
+    // Pulls `driver` with the character on the floor at (x, z), then walks it by position, as the
+    // walk does, `speed` world units a second along (dx, dz) (in the holder's turn) for `seconds`.
+    void PullAndWalk(float x, float z, ObstacleManager& driver, float dx, float dz, float speed, float seconds) {
+        character_->transform().SetPosition(World(x, 0.f, z));
+        Run(0.2f);
+        driver.OnTriggerEnter(*body_);
+        const Vec3 step = holder_->transform().TransformDirection(Vec3(dx, 0.f, dz)) * speed * dt_;
+        const int frames = int(std::lround(seconds / dt_));
+        for (int i = 0; i < frames; ++i) {
+            character_->transform().SetPosition(character_->transform().position() + step);
+            world_->Tick(dt_);
+        }
+    }
     void Run(float seconds) {
         const int frames = int(std::lround(seconds / dt_));
         for (int i = 0; i < frames; ++i) world_->Tick(dt_);
@@ -358,6 +371,38 @@ TEST(PieceClearance, CageBarsRisingThroughTheCharacterLeaveItOnTheSideOfTheRingI
             } else {
                 EXPECT_GE(out, 3.24f + kHalfInHolder - 0.01f) << "not wholly outside the cage at " << feet.x << ", " << feet.z;
             }
+        }
+}
+
+TEST(PieceClearance, ACharacterInsideTheRingWhenTheCageSpringsCannotRunOutUnderTheRisingBars) {
+    // The bars come up from 45 below in a quarter second and are a wall only for its last frames:
+    // a walk out of the cage begun with the press would be past their line by then.
+    struct Case {
+        const char* what;
+        float x, z, dx, dz;
+    };
+    const Case cases[] = {
+        {"east from near the bars", 2.f, 0.f, 1.f, 0.f},
+        {"west from the centre", 0.f, 0.5f, -1.f, 0.f},
+        {"north-east across a corner", 2.f, 2.f, 0.7071f, 0.7071f},
+    };
+    for (float fps : {60.f, 30.f})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(int(fps)) + " fps");
+            PieceStage s(fps);
+            s.Floor(-12.f, 12.f, -12.f, 12.f);
+            engine::Transform& prison = s.Prison(0.f, 0.f);
+            ObstacleManager& lever = s.Driver(Type::Lever, 8.f, 0.f);
+            lever.m_tfPrision = &prison;
+            lever.m_moveY = 45.f;
+            lever.m_prisonRoofAcitve = false;
+            s.PullAndWalk(c.x, c.z, lever, c.dx, c.dz, PlayerManager::kWalkSpeed, 0.25f);
+            s.Run(0.5f);
+            ASSERT_NEAR(prison.position().y, 0.f, 1e-3f) << "the cage has risen";
+            const Vec3 feet = s.Feet();
+            EXPECT_LE(std::max(std::abs(feet.x), std::abs(feet.z)), 2.76f - kHalfInHolder + 0.01f)
+                << "ran out of the cage to " << feet.x << ", " << feet.z;
+            EXPECT_LT(s.FeetHeight(), 0.3f) << "lifted onto the bars";
         }
 }
 

@@ -106,8 +106,13 @@ void ObstacleManager::Start() {
 
 void ObstacleManager::NotePieceHeights() {
     m_pieceHeights.clear();
-    auto note = [this](engine::Transform* t, bool ring) {
-        if (t) m_pieceHeights.push_back({t, ring, t->position().y});
+    PlayerManager* player = PlayerManager::uniqueInstance;
+    const bool bodyOn = player && player->m_boxCollider && player->m_boxCollider->isActiveAndEnabled();
+    auto note = [&](engine::Transform* t, bool ring) {
+        if (!t) return;
+        const bool held = ring && bodyOn &&
+                          piece_clearance::InsideRing({piece_clearance::SolidBoxes(*t), t, nullptr}, *player->m_boxCollider);
+        m_pieceHeights.push_back({t, ring, t->position().y, held});
     };
     for (engine::GameObject* stand : m_appearStandObj)
         if (stand) note(&stand->transform(), false);
@@ -140,7 +145,7 @@ void ObstacleManager::ClearCharacterOfRisingPieces() {
         piece_clearance::Piece piece{piece_clearance::SolidBoxes(*h.piece), h.ring ? h.piece : nullptr,
                                      &transform()};
         const piece_clearance::Outcome out =
-            piece_clearance::ClearCharacter(piece, player->transform(), *player->m_boxCollider);
+            piece_clearance::ClearCharacter(piece, player->transform(), *player->m_boxCollider, h.heldInRing);
         if (out == piece_clearance::Outcome::Trapped && InGameManager::CurState() == eGameState::Start) {
             // Nowhere to stand beside it: the piece crushes the character rather than lift it.
             player->PlayerDeath();

@@ -112,6 +112,7 @@ private:
         engine::Transform* piece;
         bool ring;  // the prison: its bars push toward its inside
         float y;
+        bool heldInRing;  // the character was inside the prison's ring when it began to rise
     };
     std::vector<PieceHeight> m_pieceHeights;
 };

@@ -52,8 +52,8 @@ float HalfAlong(const Footprint& c, const Vec3& axis) {
 
 // The piece box reaches into the character: their footprints overlap and the box stands higher
 // above the feet than a step.
-bool ReachesInto(const Footprint& piece, const Footprint& c) {
-    if (piece.top <= c.bottom + kStepHeight || piece.bottom >= c.top) return false;
+bool ReachesInto(const Footprint& piece, const Footprint& c, bool anyHeight = false) {
+    if (!anyHeight && (piece.top <= c.bottom + kStepHeight || piece.bottom >= c.top)) return false;
     const Vec3 d = c.centre - piece.centre;
     for (int i = 0; i < 2; ++i)
         if (std::abs(glm::dot(d, piece.axis[i])) >= piece.half[i] + HalfAlong(c, piece.axis[i])) return false;
@@ -89,7 +89,7 @@ bool FreeFloor(const Footprint& c, const Vec3& at, const engine::BoxCollider& bo
     return true;
 }
 
-bool InsideRing(const Piece& piece, const Footprint& c) {
+bool CentreInsideRing(const Piece& piece, const Footprint& c) {
     // The ring's outer edge in the cage's own turn: the bars' corners, as far out as they go.
     const Vec3 centre(piece.ring->position().x, 0.f, piece.ring->position().z);
     const Vec3 axis[2]{Flat(piece.ring->rotation() * Vec3(1.f, 0.f, 0.f)),
@@ -112,6 +112,10 @@ bool InsideRing(const Piece& piece, const Footprint& c) {
 
 }  // namespace
 
+bool InsideRing(const Piece& piece, const engine::BoxCollider& body) {
+    return piece.ring && !piece.boxes.empty() && CentreInsideRing(piece, Of(body));
+}
+
 std::vector<engine::BoxCollider*> SolidBoxes(engine::Transform& root) {
     std::vector<engine::BoxCollider*> all, solid;
     root.gameObject().GetComponentsInChildren(all);
@@ -120,7 +124,9 @@ std::vector<engine::BoxCollider*> SolidBoxes(engine::Transform& root) {
     return solid;
 }
 
-Outcome ClearCharacter(const Piece& piece, engine::Transform& character, const engine::BoxCollider& body) {
+Outcome ClearCharacter(const Piece& piece, engine::Transform& character, const engine::BoxCollider& body,
+                       bool heldInRing) {
+    const bool anyHeight = piece.ring && heldInRing;
     Outcome outcome = Outcome::Untouched;
     // A corner of a cage reaches into the character with two bars: each is cleared in turn.
     for (int pass = 0; pass < 4; ++pass) {
@@ -130,7 +136,7 @@ Outcome ClearCharacter(const Piece& piece, engine::Transform& character, const e
         boxes.reserve(piece.boxes.size());
         for (engine::BoxCollider* box : piece.boxes) boxes.push_back(Of(*box));
         for (const Footprint& b : boxes)
-            if (ReachesInto(b, c)) {
+            if (ReachesInto(b, c, anyHeight)) {
                 into = &b;
                 break;
             }
@@ -148,7 +154,7 @@ Outcome ClearCharacter(const Piece& piece, engine::Transform& character, const e
             const Vec3 ringCentre(piece.ring->position().x, 0.f, piece.ring->position().z);
             const float inward = glm::dot(ringCentre - into->centre, into->axis[thin]) >= 0.f ? 1.f : -1.f;
             const Vec3 in = ExitPoint(*into, c, thin, inward);
-            if (InsideRing(piece, c)) {
+            if (anyHeight || CentreInsideRing(piece, c)) {
                 ways.push_back({in, false});
             } else {
                 ways.push_back({ExitPoint(*into, c, thin, -inward), true});

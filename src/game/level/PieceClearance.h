@@ -10,6 +10,8 @@
 //   character is trapped;
 // - a cage's bars rising into a character whose centre is inside the ring's outer edge push it
 //   into the cage; one standing outside the ring is pushed out, or in when outside has no floor;
+//   a character that was inside the ring when the cage began to rise is held in from the start
+//   of the rise (the bars count as full height), so it cannot run out under the rising bars;
 // - a top the character could step onto anyway (within kStepHeight of its feet, like a bridge
 //   coming up flush with the floor) is left to carry it.
 #include <vector>
@@ -48,7 +50,12 @@ struct Piece {
 // The solid, enabled box colliders of `root` and its children.
 std::vector<engine::BoxCollider*> SolidBoxes(engine::Transform& root);
 
-// Moves `character` (its body box `body`) off `piece` as the rule above says.
-Outcome ClearCharacter(const Piece& piece, engine::Transform& character, const engine::BoxCollider& body);
+// The centre of `body` is inside the outer edge of the cage `piece`'s ring.
+bool InsideRing(const Piece& piece, const engine::BoxCollider& body);
+
+// Moves `character` (its body box `body`) off `piece` as the rule above says; `heldInRing`: the
+// character was inside the cage's ring when it began to rise.
+Outcome ClearCharacter(const Piece& piece, engine::Transform& character, const engine::BoxCollider& body,
+                       bool heldInRing = false);
 
 }  // namespace piece_clearance
