@@ -1,4 +1,8 @@
 // Ray casts, sphere casts and overlaps: masks, triggers and what a hit says.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "PhysicsFixture.h"
 
 namespace physics_test {
@@ -88,6 +92,34 @@ TEST_F(QueryTest, SphereCastAndOverlapSphereUseTheSameFilters) {
     EXPECT_EQ(Physics::OverlapSphere({0, 0, 2.5f}, 0.6f, Physics::kAllLayers, found, QueryTriggerInteraction::Collide), 2);
     found.clear();
     EXPECT_EQ(Physics::OverlapSphere({0, 0, 20}, 1.f, Physics::kAllLayers, found), 0);
+}
+
+TEST_F(QueryTest, OverlapBoxTakesItsTurnMaskAndTriggersIntoAccount) {
+    // A box of half size 0.3 at z 2.6: square it reaches z 2.3 (short of Near's face at 2.25) and
+    // into the trigger from 2.75; turned 45 degrees its corner reaches back to z 2.18, into Near.
+    const Quat square{1, 0, 0, 0};
+    const Quat turned = EulerToQuat({0, 45, 0});
+    struct Case { const char* what; Quat rotation; LayerMask mask; QueryTriggerInteraction q; std::vector<std::string> found; };
+    const Case cases[] = {
+        {"square, solids", square, Physics::kAllLayers, QueryTriggerInteraction::Ignore, {}},
+        {"square, with triggers", square, Physics::kAllLayers, QueryTriggerInteraction::Collide, {"Zone"}},
+        {"turned, solids", turned, Physics::kAllLayers, QueryTriggerInteraction::Ignore, {"Near"}},
+        {"turned, obstacles only", turned, LayerMask::GetMask({"Obstacle"}), QueryTriggerInteraction::Ignore, {}},
+        {"turned, with triggers", turned, Physics::kAllLayers, QueryTriggerInteraction::Collide, {"Near", "Zone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Collider*> found;
+        EXPECT_EQ(Physics::OverlapBox({0, 0, 2.6f}, Vec3(0.3f), c.rotation, c.mask, found, c.q), int(c.found.size()));
+        std::vector<std::string> names;
+        for (Collider* f : found) names.push_back(f->name());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.found);
+    }
+    std::vector<Collider*> found;
+    EXPECT_EQ(Physics::OverlapBox({0, 0, 2.6f}, {0.3f, 0.f, 0.3f}, square, Physics::kAllLayers, found,
+                                  QueryTriggerInteraction::Collide), 0)
+        << "a flat box overlaps nothing";
 }
 
 }  // namespace

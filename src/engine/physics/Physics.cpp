@@ -31,6 +31,11 @@ int Physics::OverlapSphere(const Vec3& center, float radius, LayerMask mask, std
     return Current().OverlapSphere(center, radius, mask, out, triggers);
 }
 
+int Physics::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, LayerMask mask,
+                        std::vector<Collider*>& out, QueryTriggerInteraction triggers) {
+    return Current().OverlapBox(center, halfExtents, rotation, mask, out, triggers);
+}
+
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { Current().IgnoreLayerCollision(a, b, ignore); }
 bool Physics::GetIgnoreLayerCollision(int a, int b) { return Current().GetIgnoreLayerCollision(a, b); }
 Vec3 Physics::gravity() { return Current().gravity(); }

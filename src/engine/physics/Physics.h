@@ -38,6 +38,9 @@ public:
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
     static int OverlapSphere(const Vec3& center, float radius, LayerMask mask, std::vector<Collider*>& out,
                              QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+    static int OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, LayerMask mask,
+                          std::vector<Collider*>& out,
+                          QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
 
     static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layerA, int layerB);

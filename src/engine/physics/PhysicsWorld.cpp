@@ -1052,10 +1052,11 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
     return true;
 }
 
-int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask, std::vector<Collider*>& out,
-                                QueryTriggerInteraction triggers) {
-    if (!(radius > 0.f)) return 0;
-    impl_->Sync();
+namespace {
+
+// Colliders touching or inside `shape` placed at `where`, each once, appended to `out`.
+int OverlapShape(btCollisionWorld& world, const btCollisionShape& shape, const btTransform& where, LayerMask mask,
+                 std::vector<Collider*>& out, QueryTriggerInteraction triggers) {
     struct Overlap : btCollisionWorld::ContactResultCallback {
         QueryFilter filter;
         const btCollisionObject* probe = nullptr;
@@ -1079,17 +1080,36 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask
             return 0;
         }
     } cb;
-    btSphereShape sphere(radius);
     btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
+    probe.setWorldTransform(where);
     cb.filter.mask = mask.bits;
     cb.filter.triggers = triggers == QueryTriggerInteraction::Collide;
     cb.probe = &probe;
     cb.out = &out;
     cb.first = out.size();
-    impl_->world.contactTest(&probe, cb);
+    world.contactTest(&probe, cb);
     return cb.added;
+}
+
+}  // namespace
+
+int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask, std::vector<Collider*>& out,
+                                QueryTriggerInteraction triggers) {
+    if (!(radius > 0.f)) return 0;
+    impl_->Sync();
+    btSphereShape sphere(radius);
+    return OverlapShape(impl_->world, sphere, btTransform(btQuaternion::getIdentity(), ToBt(center)), mask, out,
+                        triggers);
+}
+
+int PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, LayerMask mask,
+                             std::vector<Collider*>& out, QueryTriggerInteraction triggers) {
+    if (!(halfExtents.x > 0.f && halfExtents.y > 0.f && halfExtents.z > 0.f)) return 0;
+    impl_->Sync();
+    btBoxShape box(ToBt(halfExtents));
+    box.setMargin(0.f);
+    return OverlapShape(impl_->world, box, ToBt(center, rotation), mask, out, triggers);
 }
 
 }  // namespace engine

@@ -62,6 +62,9 @@ public:
     // Colliders touching or inside the sphere, each once, appended to `out`.
     int OverlapSphere(const Vec3& center, float radius, LayerMask mask, std::vector<Collider*>& out,
                       QueryTriggerInteraction triggers);
+    // The same for a box of these half extents, turned by `rotation`.
+    int OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, LayerMask mask,
+                   std::vector<Collider*>& out, QueryTriggerInteraction triggers);
 
     // Applies transform and field changes now (the step and the queries do it themselves).
     void SyncTransforms();

@@ -15,6 +15,7 @@
 #include "flow/InGameManager.h"
 #include "level/GolemManager.h"
 #include "level/MineManager.h"
+#include "level/PieceClearance.h"
 #include "player/PlayerManager.h"
 #include "player/TimeSpriteProduction.h"
 #include "sdk/Haptics.h"
@@ -103,6 +104,57 @@ void ObstacleManager::Start() {
     if (m_obstacleType == eObstacleType::Goal && !m_portalTf) m_portalTf = transform().GetChild(0);
 }
 
+void ObstacleManager::NotePieceHeights() {
+    m_pieceHeights.clear();
+    PlayerManager* player = PlayerManager::uniqueInstance;
+    const bool bodyOn = player && player->m_boxCollider && player->m_boxCollider->isActiveAndEnabled();
+    auto note = [&](engine::Transform* t, bool ring) {
+        if (!t) return;
+        const bool held = ring && bodyOn &&
+                          piece_clearance::InsideRing({piece_clearance::SolidBoxes(*t), t, nullptr}, *player->m_boxCollider);
+        m_pieceHeights.push_back({t, ring, t->position().y, held});
+    };
+    for (engine::GameObject* stand : m_appearStandObj)
+        if (stand) note(&stand->transform(), false);
+    for (engine::GameObject* door : m_closeDoorObj)
+        if (door) note(&door->transform(), false);
+    for (engine::GameObject* door : m_openDoorObj)
+        if (door) note(&door->transform(), false);
+    note(m_tfPrision, true);
+}
+
+void ObstacleManager::LateUpdate() {
+    // The pieces move only after a use, and the level reset that re-arms the switch puts them back.
+    if (!m_isSwitchClick) {
+        m_pieceHeights.clear();
+        return;
+    }
+    ClearCharacterOfRisingPieces();
+}
+
+void ObstacleManager::ClearCharacterOfRisingPieces() {
+    PlayerManager* player = PlayerManager::uniqueInstance;
+    // A character whose body is off (the rewind's flight, the cannon, the clear) passes through.
+    const bool bodyOn = player && !player->m_isDeath && player->m_boxCollider &&
+                        player->m_boxCollider->isActiveAndEnabled();
+    for (PieceHeight& h : m_pieceHeights) {
+        const float y = h.piece->position().y;
+        const bool rose = y > h.y + 1e-4f;
+        h.y = y;
+        if (!rose || !bodyOn || !h.piece->gameObject().activeInHierarchy()) continue;
+        piece_clearance::Piece piece{piece_clearance::SolidBoxes(*h.piece), h.ring ? h.piece : nullptr,
+                                     &transform()};
+        const piece_clearance::Outcome out =
+            piece_clearance::ClearCharacter(piece, player->transform(), *player->m_boxCollider, h.heldInRing);
+        if (out == piece_clearance::Outcome::Trapped && InGameManager::CurState() == eGameState::Start) {
+            // Nowhere to stand beside it: the piece crushes the character rather than lift it.
+            player->PlayerDeath();
+            if (player->m_rigid) player->m_rigid->isKinematic = true;
+            return;
+        }
+    }
+}
+
 void ObstacleManager::OnTriggerEnter(engine::Collider& other) {
     if (!OnPlayerLayer(other.gameObject())) return;
     switch (m_obstacleType) {
@@ -149,6 +201,7 @@ void ObstacleManager::SwitchOpenPress() {
     }
     m_isSwitchClick = true;
     PressTween();
+    NotePieceHeights();
     m_ObsCoroutine = StartCoroutine(SetAppearObstacle());
     m_ObsCoroutine2 = StartCoroutine(SetDisappearObstacle());
 }
@@ -160,6 +213,7 @@ void ObstacleManager::SwitchClosePress() {
     if (theCamera) theCamera->CameraShake();
     m_isSwitchClick = true;
     PressTween();
+    NotePieceHeights();
     m_ObsCoroutine = StartCoroutine(SetAppearObstacle());
     m_ObsCoroutine2 = StartCoroutine(SetDisappearObstacle());
     SetOwnColor(m_switchRdr, 0, "_EmissionColor", kCloseGlow);
@@ -177,6 +231,7 @@ void ObstacleManager::LeverPull() {
     engine::DOLocalMove(transform(), kLeverPulledPos, 0.1f);
     engine::DOLocalRotate(transform(), kLeverPulledEuler, 0.1f);
     SetOwnColor(m_switchRdr, 1, "_EmissionColor", kLeverGlow);
+    NotePieceHeights();
     m_ObsCoroutine = StartCoroutine(SetAppearObstacle());
     PlaceAndPlay(m_leverEffect, transform().position());
 }

@@ -81,6 +81,8 @@ public:
     engine::Sequence seq;
 
     void Start() override;
+    // Keeps the pieces this switch or lever raises from carrying the character (PieceClearance).
+    void LateUpdate() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
     // Stops every routine of this obstacle and the prison's tweens (stage reset and retry).
@@ -95,10 +97,22 @@ private:
     void PressTween();
     void HapticTick();
 
+    // The driven pieces that can rise into the character, and their heights as last seen.
+    void NotePieceHeights();
+    void ClearCharacterOfRisingPieces();
+
     engine::Routine SetAppearObstacle();
     engine::Routine SetDisappearObstacle();
 
     const engine::WaitForSeconds m_delayTime0;
     const engine::WaitForSeconds m_delayTime1;
     const engine::WaitForSeconds m_delayTimeStand;
+
+    struct PieceHeight {
+        engine::Transform* piece;
+        bool ring;  // the prison: its bars push toward its inside
+        float y;
+        bool heldInRing;  // the character was inside the prison's ring when it began to rise
+    };
+    std::vector<PieceHeight> m_pieceHeights;
 };
