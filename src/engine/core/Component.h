@@ -50,6 +50,8 @@ public:
     virtual void OnApplicationQuit() {}
     // Full-screen image effect of a camera's object: read `source`, write `destination`.
     virtual void OnRenderImage(RenderTexture& /*source*/, RenderTexture& /*destination*/) {}
+    // Called on the components of a camera's object just before that camera draws.
+    virtual void OnPreRender() {}
     // True when OnRenderImage is overridden and should be called by the renderer.
     virtual bool HasImageEffect() const { return false; }
 
