@@ -5,8 +5,9 @@
 // Process time (all threads of the process) rather than wall time, so work moved onto a worker
 // thread still counts and a busy machine matters less.
 //
-// BM_HeadlessStageFrame/N reports mean_us, median_us, p99_us (process time of one frame), allocs_per_frame
-// and in_play (1 when the stage was in play at the end, 0 when a tutorial card holds it).
+// BM_HeadlessStageFrame/N reports mean_us, median_us, p99_us (process time of one frame), allocs_per_frame,
+// interface_changes_per_frame (how often the interface tree had to be found afresh) and in_play
+// (1 when the stage was in play at the end, 0 when a tutorial card holds it).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -16,6 +17,7 @@
 
 #include "EngineSetup.h"
 #include "alloc_counter.h"
+#include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/prefs/PrefsStore.h"
@@ -67,6 +69,7 @@ void BM_HeadlessStageFrame(benchmark::State& state) {
     std::vector<double> micros;
     micros.reserve(1 << 14);
     std::uint64_t allocs = 0, frames = 0;
+    const std::uint64_t revision = engine::InterfaceRevision();
     for (auto _ : state) {
         const std::uint64_t before = AllocCount();
         const double t0 = ProcessMicros();
@@ -84,6 +87,7 @@ void BM_HeadlessStageFrame(benchmark::State& state) {
     state.counters["median_us"] = at(0.5);
     state.counters["p99_us"] = at(0.99);
     state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0.0;
+    state.counters["interface_changes_per_frame"] = frames ? double(engine::InterfaceRevision() - revision) / double(frames) : 0.0;
     state.counters["in_play"] = InGameManager::CurState() == eGameState::Start ? 1 : 0;
 }
 BENCHMARK(BM_HeadlessStageFrame)->DenseRange(1, kLastSlot)->Iterations(1200)->Unit(benchmark::kMicrosecond);
