@@ -5,10 +5,9 @@
 // counted; the window is never presented, so nothing waits for v-sync.
 //
 // BM_GameSceneFrame reports median_ms, p95_ms, draw_calls and fullscreen_passes. Its argument
-// picks the renderer's features, so both sides of a change are measured in one run on the same
-// machine state: 0 draws every stage piece on its own, the fog pass without edge smoothing and
-// the sky behind the stage (the frame as it was before batching, anti-aliasing and the clear to
-// the fog colour), 1 is the game as it ships.
+// picks the renderer's features, so both sides are measured in one run on the same machine
+// state: 1 is the game as it ships (the height fog drawn by the world's shaders, one
+// edge-smoothing pass), 0 the same frame without the edge smoothing.
 // BM_GameScenePasses waits for the GPU after each render pass and reports each pass's median
 // milliseconds (collect_ms: building the draw lists; opaque, outline, sky, transparent, effects,
 // overlay), which shows where the time goes; its total is a little above a plain frame's.
@@ -25,11 +24,9 @@
 #include <vector>
 
 #include "EngineSetup.h"
-#include "camera/PostProcessHeightFog.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/prefs/PrefsStore.h"
@@ -88,33 +85,17 @@ struct GameBench {
         for (int i = 0; i < 330; ++i) Frame();
         return true;
     }
-    // The shipped frame (1) or the frame before batching, edge smoothing and the sky cut (0).
+    // The shipped frame (1), or the same frame without its edge-smoothing pass (0).
     void UseFeatures(bool on) {
-        if (batched_.empty()) {
-            std::vector<engine::MeshRenderer*> all;
-            world->scene().FindObjectsOfType<engine::MeshRenderer>(all, true);
-            for (engine::MeshRenderer* r : all)
-                if (r->staticBatching) batched_.push_back(r);
-        }
-        for (engine::MeshRenderer* r : batched_) r->staticBatching = on;
-        smoothing_ = on ? 1.f : 0.f;
-        if (engine::Camera* cam = engine::Camera::main())
-            cam->clearFlags = on ? engine::CameraClearFlags::SolidColor : engine::CameraClearFlags::Skybox;
+        if (engine::Camera* cam = engine::Camera::main()) cam->edgeSmoothing = on;
     }
     void Frame() {
-        // The chapter look may swap the fog material at any frame.
-        if (engine::Camera* cam = engine::Camera::main())
-            if (auto* fog = cam->GetComponent<PostProcessHeightFog>(); fog && fog->material)
-                fog->material->SetFloat("_EdgeSmoothing", smoothing_);
         script.Apply(world->time.frameCount, world->input);
         platform->BeginFrame(*world);
         world->Tick(1.f / 60.f);
         glFinish();
     }
 
-private:
-    std::vector<engine::MeshRenderer*> batched_;
-    float smoothing_ = 1.f;
 };
 
 GameBench* Bench(benchmark::State& state) {

@@ -52,6 +52,7 @@ TEST_F(HeightFogTest, DepthFlagIsAddedToWhatTheCameraAlreadyRenders) {
 
 TEST_F(HeightFogTest, BelowTheBandTakesTheFogColourAndAboveDoesNot) {
     Draw();
+    EXPECT_EQ(RenderSystem::Of(*world_).lastFullScreenPasses(), 0) << "the world's shaders draw the fog";
     EXPECT_TRUE(Near(TopOf(kLow), Color(0.f, 0.f, 1.f, 1.f)));
     EXPECT_TRUE(Near(TopOf(kHigh), Color(1.f, 1.f, 1.f, 1.f)));
     EXPECT_TRUE(Near(Pixel(3, 3), Color(0.f, 0.f, 0.f, 1.f)));  // empty background: no fog

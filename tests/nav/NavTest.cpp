@@ -1,8 +1,13 @@
 // Nav-mesh building from colliders and agents walking it.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/nav/NavMesh.h"
@@ -12,6 +17,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/DebugDraw.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/Cpus.h"
 #include "engine/platform/Log.h"
 
 using namespace engine;
@@ -269,6 +275,59 @@ TEST_F(NavTest, ASurfaceWithNothingWalkableSaysWhy) {
     EXPECT_FALSE(s->hasData());
     EXPECT_FALSE(s->lastError().empty());
     EXPECT_TRUE(capture.Contains(log::Level::Warning, "Empty"));
+}
+
+// The build's pool fits the CPUs the process may use, not the machine: a child restricted to one
+// CPU (and to two, where there are two) builds the same mesh on that many threads.
+TEST_F(NavTest, TheBuildPoolFitsTheCpusTheProcessMayUse) {
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    std::vector<int> allowed;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &mine)) allowed.push_back(c);
+    ASSERT_FALSE(allowed.empty());
+    EXPECT_EQ(platform::UsableCpuCount(), int(allowed.size()));
+
+    ASSERT_TRUE(surface->BuildNavMesh()) << surface->lastError();
+    const int tiles = surface->tileCount();
+    ASSERT_GE(tiles, 2) << "the floor must span tiles enough for a pool";
+    const int polygons = surface->polygonCount();
+    EXPECT_LE(surface->buildThreads(), int(allowed.size()));
+
+    for (int cpus : {1, 2}) {
+        if (int(allowed.size()) < cpus) continue;
+        SCOPED_TRACE(cpus);
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int i = 0; i < cpus; ++i) CPU_SET(allowed[std::size_t(i)], &set);
+            int report[3] = {-1, -1, -1};
+            if (sched_setaffinity(0, sizeof set, &set) == 0) {
+                report[0] = platform::UsableCpuCount();
+                if (surface->BuildNavMesh()) {
+                    report[1] = surface->buildThreads();
+                    report[2] = surface->polygonCount();
+                }
+            }
+            const bool written = ::write(pipeFds[1], report, sizeof report) == ssize_t(sizeof report);
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(pipeFds[1]);
+        int report[3] = {-2, -2, -2};
+        const bool read = ::read(pipeFds[0], report, sizeof report) == ssize_t(sizeof report);
+        ::close(pipeFds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(report[0], cpus) << "usable CPUs under the mask";
+        EXPECT_EQ(report[1], std::min(cpus, tiles)) << "threads of the build";
+        EXPECT_EQ(report[2], polygons) << "the same mesh";
+    }
 }
 
 }  // namespace

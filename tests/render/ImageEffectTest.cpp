@@ -183,6 +183,46 @@ TEST_F(ImageEffectTest, FogPassSmoothsSlantedEdgesAndLeavesFlatAreasAlone) {
     EXPECT_TRUE(Near(Pixel(5, 5), Color(0, 0, 0, 1)));
 }
 
+// A camera without image effects smooths stair-stepped edges by drawing multisampled or by one
+// edge-smoothing pass: along a slanted white edge on black the steps become in-between greys,
+// while flat areas on either side keep their colour exactly.
+TEST_F(ImageEffectTest, ACameraSmoothsSlantedEdgesBySamplesOrByOnePass) {
+    Camera& cam = AddCamera({0, 0, -6}, {0, 0, 0});
+    Material white(Shader::Find("Unlit"));
+    MeshRenderer& box = AddMesh("Cube", {0, 0, 0}, &white, Vec3(2.f));
+    box.transform().SetEulerAngles({0.f, 0.f, 17.f});
+    struct Case {
+        const char* name;
+        int samples;
+        bool pass;
+        bool smooth;
+        int fullScreenPasses;
+    };
+    const Case cases[] = {
+        {"neither", 0, false, false, 0},
+        {"four samples", 4, false, true, 0},
+        {"the smoothing pass", 0, true, true, 1},
+        {"samples win over the pass", 4, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cam.msaaSamples = c.samples;
+        cam.edgeSmoothing = c.pass;
+        Draw();
+        int inBetween = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const float r = Pixel(x, y).r;
+                inBetween += r > 0.1f && r < 0.9f;
+            }
+        if (c.smooth) EXPECT_GT(inBetween, 500);
+        else EXPECT_EQ(inBetween, 0);
+        EXPECT_EQ(RenderSystem::Of(*world_).lastFullScreenPasses(), c.fullScreenPasses);
+        EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(1, 1, 1, 1)));
+        EXPECT_TRUE(Near(Pixel(5, 5), Color(0, 0, 0, 1)));
+    }
+}
+
 TEST_F(ImageEffectTest, BlitBetweenRenderTexturesAndIntoMaterials) {
     AddCamera({0, 0, -5}, {0, 0, 0});
     RenderTexture a(64, 64, 0), b(64, 64, 0);

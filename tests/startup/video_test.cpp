@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "engine/platform/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/RegisterUiTypes.h"
 #include "engine/video/RegisterVideoTypes.h"
 #include "engine/video/VideoClipLibrary.h"
@@ -49,6 +51,9 @@ TEST(VideoDecoder, DecodesEveryFrameOfAGeneratedClipAtItsSize) {
         ++frames;
     }
     EXPECT_EQ(frames, 48);
+    EXPECT_EQ(d.CountFrames(), 48);
+    ASSERT_TRUE(d.NextFrame(tex, at)) << "counting leaves the decoder on the first frame";
+    EXPECT_NEAR(at, 0.0, 1e-6);
     EXPECT_GT(distinct.size(), 40u);  // the ball moves: frames differ
     // The sky is light blue at the top of the picture (texture rows run bottom to top).
     const engine::Color top = tex.GetPixel(8, 236);
@@ -135,6 +140,88 @@ TEST(VideoPlayer, PlaysIntoItsRawImageLoopsAndStops) {
     vp->Play();
     for (int i = 0; i < 30; ++i) w.Tick(1.f / 60.f);
     EXPECT_GE(vp->frame(), 12);
+}
+
+// Pixels are decoded only for a picture drawn on screen, and then the frame the clock says is
+// due, whatever the frame times: the texture at each step holds exactly that clip frame.
+TEST(VideoPlayer, DecodesOnlyWhatIsDrawnAndAlwaysTheFrameThatIsDue) {
+    engine::log::SetStderr(false);
+    engine::RegisterUiTypes();
+    engine::RegisterVideoTypes();
+    engine::VideoClipLibrary::Get().SetDirectory(STEPBACK_VIDEO_DIR);
+    std::string error;
+    engine::VideoClip* clip = engine::VideoClipLibrary::Get().Find("promo_1", error);
+    ASSERT_NE(clip, nullptr) << error;
+    std::vector<std::uint64_t> reference;
+    {
+        engine::VideoDecoder d;
+        ASSERT_TRUE(d.Open(clip->path, error)) << error;
+        engine::Texture t;
+        double at = 0.0;
+        while (d.NextFrame(t, at)) reference.push_back(Hash(t));
+    }
+    ASSERT_EQ(reference.size(), 48u);
+
+    engine::World w;
+    engine::GameObject& o = w.scene().CreateObject("Promo");
+    auto* rt = o.AddComponent<engine::RectTransform>();
+    auto* image = o.AddComponent<engine::RawImage>();
+    auto* vp = o.AddComponent<engine::VideoPlayer>();
+    vp->target = image;
+    vp->SetClip(clip);
+    vp->Play();
+    ASSERT_EQ(vp->frameCount(), 48);
+    // Populate is what the interface overlay calls for a visible picture; its rectangle is in
+    // screen pixels here (the object has no canvas above it).
+    std::vector<engine::Quad2D> quads;
+    auto draw = [&](engine::UiRect r) {
+        quads.clear();
+        image->Populate(*rt, r, engine::Color(1.f), quads);
+    };
+    const engine::UiRect onScreen{{100.f, 100.f}, {240.f, 240.f}};
+    const engine::UiRect offScreen{{-400.f, 100.f}, {240.f, 240.f}};
+
+    for (int i = 0; i < 90; ++i) w.Tick(1.f / 60.f);  // nobody draws it: a headless run
+    EXPECT_EQ(vp->framesDecoded(), 0);
+    EXPECT_GT(vp->frame(), 30) << "the clip's clock runs on all the same";
+    draw(offScreen);
+    EXPECT_EQ(vp->framesDecoded(), 0) << "off screen";
+    image->color.a = 0.f;
+    draw(onScreen);
+    EXPECT_EQ(vp->framesDecoded(), 0) << "fully transparent";
+    image->color.a = 1.f;
+
+    // Uneven frame times, a long hitch among them, over two loops of the clip.
+    const float steps[] = {1.f / 60.f, 1.f / 30.f, 0.007f, 0.25f, 1.f / 60.f, 0.04f, 1.f / 144.f};
+    for (int i = 0; i < 200; ++i) {
+        w.Tick(steps[i % 7]);
+        draw(onScreen);
+        ASSERT_GE(vp->frame(), 1);
+        ASSERT_EQ(Hash(vp->texture()), reference[std::size_t(vp->frame() - 1)]) << "step " << i << ", frame " << vp->frame();
+    }
+    EXPECT_GT(vp->framesDecoded(), 48);
+    // Drawn twice in one frame: decoded once.
+    const long long decoded = vp->framesDecoded();
+    draw(onScreen);
+    EXPECT_EQ(vp->framesDecoded(), decoded);
+
+    // Hidden for a while, then shown again: straight on the frame that is due now.
+    for (int i = 0; i < 137; ++i) w.Tick(1.f / 60.f);
+    draw(onScreen);
+    EXPECT_EQ(Hash(vp->texture()), reference[std::size_t(vp->frame() - 1)]);
+    EXPECT_EQ(vp->framesDecoded(), decoded + 1);
+
+    // A clip that does not loop stops on its last frame.
+    vp->Stop();
+    vp->isLooping = false;
+    vp->Play();
+    for (int i = 0; i < 200; ++i) {
+        w.Tick(1.f / 50.f);
+        draw(onScreen);
+    }
+    EXPECT_FALSE(vp->isPlaying());
+    EXPECT_EQ(vp->frame(), 48);
+    EXPECT_EQ(Hash(vp->texture()), reference.back());
 }
 
 }  // namespace

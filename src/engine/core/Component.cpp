@@ -1,5 +1,7 @@
 #include "engine/core/Component.h"
 
+#include <atomic>
+
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
@@ -11,6 +13,13 @@ Component::~Component() = default;
 Transform& Component::transform() const { return owner_->transform(); }
 const std::string& Component::name() const { return owner_->name(); }
 
+namespace {
+std::atomic<std::uint64_t> interfaceRevision{1};
+}
+
+std::uint64_t InterfaceRevision() { return interfaceRevision.load(std::memory_order_relaxed); }
+void TouchInterface() { interfaceRevision.fetch_add(1, std::memory_order_relaxed); }
+
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
 }
@@ -18,6 +27,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (interfaceNode_) TouchInterface();
     if (!owner_ || destroyed_ || !owner_->activeInHierarchy()) return;
     if (enabled) {
         owner_->scene().RunLifecycle(*this);

@@ -2,6 +2,7 @@
 // Base of everything attached to a scene object. The engine calls the hooks below; the order of a
 // frame is written down in World.h.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,8 @@ public:
     virtual void OnApplicationQuit() {}
     // Full-screen image effect of a camera's object: read `source`, write `destination`.
     virtual void OnRenderImage(RenderTexture& /*source*/, RenderTexture& /*destination*/) {}
+    // Called on the components of a camera's object just before that camera draws.
+    virtual void OnPreRender() {}
     // True when OnRenderImage is overridden and should be called by the renderer.
     virtual bool HasImageEffect() const { return false; }
 
@@ -69,10 +72,17 @@ public:
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
 
+    // Part of the interface tree (rect transforms, canvases, canvas groups, graphics): a change of
+    // its activity, enabled state or place in the hierarchy marks the tree for a rebuild.
+    bool interfaceNode() const { return interfaceNode_; }
+
     // Lifecycle bookkeeping (read by the engine and tests).
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
     unsigned long long sequence() const { return sequence_; }
+
+protected:
+    void MarkInterfaceNode() { interfaceNode_ = true; }
 
 private:
     friend class GameObject;
@@ -87,8 +97,15 @@ private:
     bool destroyed_ = false;
     bool inLiveList_ = false;
     bool pendingDestroy_ = false;
+    bool interfaceNode_ = false;
     std::size_t liveIndex_ = 0;
 };
+
+// Grows whenever the interface trees of any scene may have changed shape (an interface node
+// came, went, was switched on or off, or moved in the hierarchy); the interface walks its cached
+// tree while this stays the same.
+std::uint64_t InterfaceRevision();
+void TouchInterface();
 
 using Behaviour = Component;
 

@@ -26,6 +26,7 @@ std::string GameObject::path() const { return ObjectPath(this); }
 
 void GameObject::SetActive(bool active) {
     if (active == activeSelf_) return;
+    if (hasInterfaceNode()) TouchInterface();
     bool was = activeInHierarchy();
     activeSelf_ = active;
     bool now = activeInHierarchy();
@@ -85,8 +86,15 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component, const 
     c->type_ = &type;
     c->sequence_ = scene_->NextSequence();
     components_.push_back(std::move(component));
+    if (c->interfaceNode_) TouchInterface();
     scene_->RunLifecycle(*c);
     return c;
+}
+
+bool GameObject::hasInterfaceNode() const {
+    for (auto& c : components_)
+        if (c->interfaceNode_) return true;
+    return false;
 }
 
 Component* GameObject::GetComponent(const TypeInfo& type) const {

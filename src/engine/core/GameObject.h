@@ -57,6 +57,8 @@ public:
     void OnHierarchyActivityMayHaveChanged(bool wasActiveInHierarchy);
 
     bool destroyed() const { return destroyed_; }
+    // Holds a component that belongs to the interface tree.
+    bool hasInterfaceNode() const;
 
 private:
     friend class Scene;

@@ -113,6 +113,7 @@ void Scene::RunLifecycle(Component& c) {
 
 void Scene::ComponentWentLive(Component& c) {
     if (c.inLiveList_) return;
+    if (c.interfaceNode_) TouchInterface();
     c.inLiveList_ = true;
     c.liveIndex_ = liveSet_.size();
     liveSet_.push_back(&c);
@@ -121,6 +122,7 @@ void Scene::ComponentWentLive(Component& c) {
 
 void Scene::ComponentLeftLive(Component& c) {
     if (!c.inLiveList_) return;
+    if (c.interfaceNode_) TouchInterface();
     c.inLiveList_ = false;
     std::size_t i = c.liveIndex_;
     if (i < liveSet_.size() && liveSet_[i] == &c) {
@@ -194,6 +196,7 @@ void Scene::DestroyAllButPersistent() {
 
 void Scene::DestroyNow(GameObject& object) {
     if (object.destroyed_) return;
+    TouchInterface();
     if (object.activeInHierarchy()) object.Deactivate();
     RoutineScheduler& routines = world_->routines();
     std::vector<GameObject*> subtree;
@@ -243,6 +246,7 @@ void Scene::ProcessDestroys() {
         }
         if (c->awoken_) c->OnDestroy();
         c->destroyed_ = true;
+        if (c->interfaceNode_) TouchInterface();
         world_->NotifyDestroyed(*c);
         GameObject& o = c->gameObject();
         std::erase_if(pendingStart_, [c](Component* p) { return p == c; });

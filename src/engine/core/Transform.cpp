@@ -126,6 +126,7 @@ void Transform::SetSiblingIndex(int index) {
     auto& list = parent_ ? parent_->children_ : owner_->scene().rootTransformsMutable();
     auto it = std::find(list.begin(), list.end(), this);
     if (it == list.end()) return;
+    if (owner_->hasInterfaceNode()) TouchInterface();
     list.erase(it);
     index = std::clamp(index, 0, int(list.size()));
     list.insert(list.begin() + index, this);
@@ -145,6 +146,9 @@ void Transform::DetachFromParent() {
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     if (newParent && newParent->IsChildOf(*this)) return;  // would make a cycle
+    if (owner_->hasInterfaceNode() || (parent_ && parent_->owner_->hasInterfaceNode()) ||
+        (newParent && newParent->owner_->hasInterfaceNode()))
+        TouchInterface();
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();

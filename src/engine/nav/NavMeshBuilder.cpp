@@ -1,4 +1,5 @@
 #include "engine/nav/NavMeshBuilder.h"
+#include "engine/platform/Cpus.h"
 #include "engine/platform/StartupTimings.h"
 
 #include <DetourNavMeshBuilder.h>
@@ -268,8 +269,11 @@ std::unique_ptr<NavMeshData> BuildNavMesh(const NavBuildInput& in, const NavBuil
         for (int i = next++; i < total; i = next++)
             if (!builder.Build(i % tilesX, i / tilesX, results[std::size_t(i)])) failed[std::size_t(i)] = 1;
     };
-    int threads = s.threads > 0 ? s.threads : int(std::thread::hardware_concurrency());
+    // Never more threads than the CPUs this process may use: on one or two cores a wider pool
+    // only takes turns.
+    int threads = s.threads > 0 ? s.threads : platform::UsableCpuCount();
     threads = std::clamp(threads, 1, std::min(total, 8));
+    data->buildThreads = threads;
     if (threads == 1) {
         work();
     } else {

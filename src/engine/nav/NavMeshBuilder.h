@@ -19,7 +19,7 @@ struct NavBuildSettings {
     float cellHeight = 0.15f;   // metres per voxel up
     int tileSize = 64;          // voxels per tile side
     float minRegionArea = 2.f;  // square metres; smaller islands are dropped
-    int threads = 0;            // 0: as many as useful
+    int threads = 0;            // 0: as many as useful, at most the CPUs the process may use
 };
 
 // An upright box whose inside is not floor (the footprint is marked unwalkable from just below

@@ -24,6 +24,7 @@ struct NavMeshData {
     dtQueryFilter filter;
     int polyCount = 0;
     int tileCount = 0;
+    int buildThreads = 0;  // threads the build used
     // Recast lifts its detail heights one voxel above the floor it found; positions read from
     // the mesh subtract this to stand on the floor.
     float heightOffset = 0.f;

@@ -86,6 +86,8 @@ float NavMeshSurface::effectiveCellHeight() const {
 }
 
 int NavMeshSurface::polygonCount() const { return data_ ? data_->polyCount : 0; }
+int NavMeshSurface::tileCount() const { return data_ ? data_->tileCount : 0; }
+int NavMeshSurface::buildThreads() const { return data_ ? data_->buildThreads : 0; }
 
 void NavMeshSurface::OnEnable() {
     NavSystem::Of(gameObject().scene().world()).Add(*this);

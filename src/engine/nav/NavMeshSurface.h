@@ -46,6 +46,9 @@ public:
     // Bumped by every build and removal; agents compare it with the one they attached to.
     unsigned generation() const { return generation_; }
     int polygonCount() const;
+    int tileCount() const;
+    // Threads the last build ran on (0 without data).
+    int buildThreads() const;
     const Bounds& buildBounds() const { return bounds_; }
     const std::string& lastError() const { return error_; }
     float effectiveCellSize() const;

@@ -24,6 +24,14 @@ vec3 ApplyFog(vec3 col, float dist) {
     else if (u_FogParams.x > 0.5) { visible = clamp((u_FogParams.w - dist) / max(u_FogParams.w - u_FogParams.z, 1e-4), 0.0, 1.0); }
     return mix(u_FogColor, col, visible);
 }
+// The camera's height fog: full at and below the band's bottom (x), none above its top (y); the
+// strength (a) scales it, 0 is off.
+uniform vec4 u_HeightFog;
+uniform vec2 u_HeightFogBand;
+vec3 ApplyHeightFog(vec3 col, float height) {
+    float f = clamp((u_HeightFogBand.y - height) / max(u_HeightFogBand.y - u_HeightFogBand.x, 1e-4), 0.0, 1.0);
+    return mix(col, u_HeightFog.rgb, f * u_HeightFog.a);
+}
 )";
 
 const char* kStylizedFragment = R"(
@@ -65,7 +73,7 @@ void main() {
     // clipping each one, so a strong red glow stays red rather than turning pink-white.
     col /= max(1.0, max(col.r, max(col.g, col.b)));
     col = ApplyFog(col, distance(u_CameraPos, v_WorldPos));
-    o_Color = vec4(col, albedo.a);
+    o_Color = vec4(ApplyHeightFog(col, v_WorldPos.y), albedo.a);
 }
 )";
 
@@ -79,7 +87,7 @@ uniform vec3 u_CameraPos;
 out vec4 o_Color;
 void main() {
     vec4 c = texture(_MainTex, v_UV) * _Color * v_Color;
-    o_Color = vec4(ApplyFog(c.rgb, distance(u_CameraPos, v_WorldPos)), c.a);
+    o_Color = vec4(ApplyHeightFog(ApplyFog(c.rgb, distance(u_CameraPos, v_WorldPos)), v_WorldPos.y), c.a);
 }
 )";
 
@@ -120,24 +128,12 @@ out vec4 o_Color;
 void main() { o_Color = texture(_MainTex, v_UV); }
 )";
 
-const char* kHeightFogFragment = R"(
-in vec2 v_UV;
-uniform sampler2D _MainTex;
-uniform vec4 _MainTex_TexelSize;
-uniform sampler2D _CameraDepthTexture;
-uniform mat4 _Matrix_Inv_VP;
-uniform vec4 _FogColor;
-uniform float _FogMinHeight;
-uniform float _FogMaxHeight;
-uniform float _FogDensity;
-uniform float _EdgeSmoothing;
-out vec4 o_Color;
-
+// Edge smoothing of a full-screen pass over _MainTex (declared by the including shader).
+const char* kSmoothEdges = R"(
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
-// Edge smoothing folded into the fog pass, so anti-aliasing costs no pass of its own: where
-// the four diagonal neighbours differ enough in brightness, the pixel is blended along the
-// edge's direction (blurring across the edge would only soften it). The probes read whole
+// Where the four diagonal neighbours differ enough in brightness, the pixel is blended along
+// the edge's direction (blurring across the edge would only soften it). The probes read whole
 // texels (texelFetch, no filtering: the cheap path on software GL); only edge pixels pay for
 // the filtered taps along the edge.
 vec3 SmoothEdges(ivec2 p, vec2 uv, vec3 centre) {
@@ -160,7 +156,39 @@ vec3 SmoothEdges(ivec2 p, vec2 uv, vec3 centre) {
     float lFar = Luma(far);
     return (lFar < lMin || lFar > lMax) ? near : far;
 }
+)";
 
+const char* kEdgeSmoothingFragment = R"(
+in vec2 v_UV;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_TexelSize;
+out vec4 o_Color;
+)";
+
+const char* kEdgeSmoothingMain = R"(
+void main() {
+    // The texel comes from the UV, not the window pixel: the view may sit between bars.
+    ivec2 p = min(ivec2(v_UV * vec2(textureSize(_MainTex, 0))), textureSize(_MainTex, 0) - 1);
+    vec4 src = texelFetch(_MainTex, p, 0);
+    o_Color = vec4(SmoothEdges(p, v_UV, src.rgb), src.a);
+}
+)";
+
+const char* kHeightFogFragment = R"(
+in vec2 v_UV;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_TexelSize;
+uniform sampler2D _CameraDepthTexture;
+uniform mat4 _Matrix_Inv_VP;
+uniform vec4 _FogColor;
+uniform float _FogMinHeight;
+uniform float _FogMaxHeight;
+uniform float _FogDensity;
+uniform float _EdgeSmoothing;
+out vec4 o_Color;
+)";
+
+const char* kHeightFogMain = R"(
 void main() {
     // Source and target have the same size in the camera's chain; the clamps keep a smaller
     // source (or the 1-pixel stand-in for a missing depth texture) in range. The texel comes
@@ -269,8 +297,12 @@ std::vector<Shader::Desc> BuiltinShaderDescs() {
         d.cull = CullMode::Off;
         d.properties = {Tex("_MainTex")};
         out.push_back(d);
+        d.name = "Hidden/EdgeSmoothing";
+        d.fragmentSource = std::string(kEdgeSmoothingFragment) + kSmoothEdges + kEdgeSmoothingMain;
+        d.properties = {Tex("_MainTex")};
+        out.push_back(d);
         d.name = "Hidden/HeightFog";
-        d.fragmentSource = kHeightFogFragment;
+        d.fragmentSource = std::string(kHeightFogFragment) + kSmoothEdges + kHeightFogMain;
         d.properties = {Tex("_MainTex"), Mat("_Matrix_Inv_VP"),
                         Col("_FogColor", Vec4(0.75f, 0.85f, 0.95f, 1.f)), Flt("_FogMinHeight", -6.f),
                         Flt("_FogMaxHeight", 0.f), Flt("_FogDensity", 0.85f), Flt("_EdgeSmoothing", 1.f)};

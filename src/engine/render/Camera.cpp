@@ -116,7 +116,9 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
         .Field("clearFlags", &Camera::clearFlags)
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("depth", &Camera::depth)
-        .Field("depthTextureMode", &Camera::depthTextureMode);
+        .Field("depthTextureMode", &Camera::depthTextureMode)
+        .Field("msaaSamples", &Camera::msaaSamples)
+        .Field("edgeSmoothing", &Camera::edgeSmoothing);
 }
 
 }  // namespace engine

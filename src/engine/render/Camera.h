@@ -34,6 +34,23 @@ public:
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1.f};
     float depth = 0.f;  // cameras draw in increasing depth
     int depthTextureMode = DepthTextureMode::None;
+    // Height fog the world's own shaders draw (no pass of its own): at and below minHeight the
+    // colour covers a surface by `strength`, fading out up to maxHeight. The sky is left alone.
+    // strength 0: off.
+    struct HeightFog {
+        Color color{1.f};
+        float minHeight = 0.f, maxHeight = 0.f;
+        float strength = 0.f;
+    };
+    HeightFog heightFog;
+    // Samples per pixel when this camera draws straight to the screen (2, 4 or 8; 0 or 1: one):
+    // the frame is drawn multisampled and resolved into the window, which smooths stair-stepped
+    // edges without a full-screen pass. Taken from the first camera of the frame, and only when
+    // no camera of the frame has image effects.
+    int msaaSamples = 0;
+    // One cheap full-screen pass that smooths stair-stepped edges, for a camera without image
+    // effects (an effect chain can fold the smoothing into its own pass) and without samples.
+    bool edgeSmoothing = false;
 
     // The first enabled camera on an active object tagged "MainCamera" (scene order); nullptr if none.
     static Camera* main();

@@ -10,6 +10,16 @@
 
 namespace engine {
 
+// Brings a texture's pixels up to date just before it is drawn (a playing video). Only pictures
+// that are drawn on screen ask, so a hidden or headless one costs nothing.
+class TextureSource {
+public:
+    virtual void PrepareForDraw() = 0;
+
+protected:
+    ~TextureSource() = default;
+};
+
 class Texture {
 public:
     Texture() = default;
@@ -38,6 +48,12 @@ public:
 
     // PNG files through stb_image; rows are flipped to bottom-to-top. Empty on error.
     static bool LoadPNG(const std::string& path, Texture& out, std::string& error);
+
+    // Asked by the interface before drawing this texture on screen; never copied or moved along.
+    TextureSource* source = nullptr;
+    void PrepareForDraw() const {
+        if (source) source->PrepareForDraw();
+    }
 
     // Backend slot (GL texture name and the revision it holds).
     mutable std::uint32_t gpuHandle = 0;

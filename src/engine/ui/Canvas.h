@@ -15,6 +15,7 @@ class Camera;
 
 class Canvas : public Component {
 public:
+    Canvas() { MarkInterfaceNode(); }
     static void Reflect(TypeBuilder<Canvas>& t);
 
     int sortingOrder = 0;

@@ -8,6 +8,7 @@ namespace engine {
 
 class CanvasGroup : public Component {
 public:
+    CanvasGroup() { MarkInterfaceNode(); }
     static void Reflect(TypeBuilder<CanvasGroup>& t);
 
     float alpha = 1.f;

@@ -55,8 +55,16 @@ EventSystem::RaycastResult EventSystem::Raycast(Vec2 screen) {
 
 void EventSystem::OnPreUpdate() {
     const Input& in = world_.input;
-    tree_.Collect(world_.scene());
     const Vec2 pos = in.mousePosition();
+    // The walk is also the frame's layout pass (a changed screen reaches every rect transform).
+    tree_.Collect(world_.scene());
+    // No press, release, held pointer or move: nothing to hit-test. The pointer keeps what it
+    // was over at the last pass.
+    if (!in.GetMouseButtonDown() && !in.GetMouseButtonUp() && !in.GetMouseButton() && !gesture_ && pos == data_.position) {
+        data_.delta = Vec2(0.f);
+        taken_ = false;
+        return;
+    }
     RaycastResult hit = RaycastTree(pos);
     hover_ = hit.object;
     data_.delta = pos - data_.position;

@@ -8,6 +8,10 @@
 // and later siblings lie on top. A target under a non-interactable canvas group still catches
 // the pointer but its widgets get no events.
 //
+// The pass lays out the interface every frame but hit-tests only on frames with pointer work (a
+// press, a release, a held or moving pointer); the tree it walks is found afresh only when the
+// interface changed shape.
+//
 // Order of one press: down (on the press), then on each moving frame begin drag (once the
 // pointer has moved pixelDragThreshold from the press) and drag, then on release up, click
 // (when released over the object that took the press) and end drag.
@@ -27,7 +31,7 @@ public:
     void OnPreUpdate() override;
     void OnObjectDestroyed(GameObject& o) override;
 
-    // The pointer was over a raycast target at this frame's event pass.
+    // The pointer was over a raycast target at the last event pass that had pointer work.
     bool IsPointerOverGameObject() const { return hover_ != nullptr; }
     // This frame's pointer input belongs to the interface: the current press (from its down
     // frame to its up frame) began on a raycast target. The game world should ignore it.

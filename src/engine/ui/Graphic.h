@@ -15,6 +15,7 @@ class Texture;
 
 class Graphic : public Component {
 public:
+    Graphic() { MarkInterfaceNode(); }
     static void Reflect(TypeBuilder<Graphic>& t);
 
     Color color{1.f};

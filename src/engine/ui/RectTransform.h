@@ -23,6 +23,7 @@ class Canvas;
 
 class RectTransform : public Component {
 public:
+    RectTransform() { MarkInterfaceNode(); }
     static void Reflect(TypeBuilder<RectTransform>& t);
 
     Vec2 anchorMin() const { return anchorMin_; }

@@ -222,4 +222,17 @@ bool VideoDecoder::Rewind() {
     return true;
 }
 
+int VideoDecoder::CountFrames() {
+    if (!impl_) return 0;
+    Impl& m = *impl_;
+    const AvLibrary* av = m.av;
+    if (!Rewind()) return 0;
+    int frames = 0;
+    while (av->av_read_frame(m.format, m.packet) >= 0) {
+        if (m.packet->stream_index == m.stream) ++frames;
+        av->av_packet_unref(m.packet);
+    }
+    return Rewind() ? frames : 0;
+}
+
 }  // namespace engine

@@ -30,6 +30,9 @@ public:
     bool NextFrame(Texture& out, double& seconds);
     // Back to the first frame.
     bool Rewind();
+    // Frames in the stream, counted from its packets without decoding; leaves the decoder on the
+    // first frame. 0 when the stream cannot be read.
+    int CountFrames();
 
 private:
     struct Impl;

@@ -1,14 +1,15 @@
 #pragma once
-// Full-screen height fog on a camera: the camera renders depth, and after every frame the
-// fog material gets the inverse view-projection so its shader can rebuild each pixel's world
-// position and fog it by height. The fog's colour and height band live in the material.
+// Height fog on a camera. Before the camera draws, the fog material gets the inverse of the
+// camera's view-projection (so a full-screen pass through it could rebuild each pixel's world
+// position), and the material's fog (colour, height band, density) goes to the camera, whose
+// world shaders fog each surface by its height as they draw it: the frame needs no full-screen
+// pass of its own for the fog. The fog's colour and height band live in the material.
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace engine {
 class Camera;
 class Material;
-class RenderTexture;
 }  // namespace engine
 
 class PostProcessHeightFog : public engine::Component {
@@ -19,6 +20,6 @@ public:
     engine::Material* material = nullptr;
 
     void Start() override;
-    bool HasImageEffect() const override { return true; }
-    void OnRenderImage(engine::RenderTexture& a_source, engine::RenderTexture& a_destination) override;
+    void OnPreRender() override;
+    void OnDisable() override;
 };

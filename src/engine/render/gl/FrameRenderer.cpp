@@ -81,6 +81,15 @@ void FrameRenderer::Render(GLDevice& d) {
 
     std::vector<Camera*> cams = system_.cameras();
     std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Multisampled when the first camera asks, no camera's image effects write the window and
+    // the picture fills the window (between bars it is drawn straight into the window).
+    int samples = cams.empty() || bars_ ? 0 : cams.front()->msaaSamples;
+    for (Camera* c : cams)
+        for (auto& part : c->gameObject().components())
+            if (part->HasImageEffect() && part->isActiveAndEnabled()) samples = 0;
+    screenW_ = w;
+    screenH_ = h;
+    screenFbo_ = samples > 1 && EnsureMultisampled(d, w, h, samples) ? msaa_.fbo : 0;
     d.BindTarget(nullptr);
     if (cams.empty() || bars_) {
         // The bars take the first camera's background (the chapter's colour in the game),
@@ -95,6 +104,12 @@ void FrameRenderer::Render(GLDevice& d) {
         RenderCamera(d, *c, w, h, first);
         first = false;
     }
+    if (screenFbo_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, screenFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        screenFbo_ = 0;
+    }
     d.BindTarget(nullptr);
     PassClock clock(system_);
     DrawOverlay(d, w, h);
@@ -102,10 +117,75 @@ void FrameRenderer::Render(GLDevice& d) {
     system_.passStats().fullScreenPasses = fullScreenPasses;
 }
 
+FrameRenderer::~FrameRenderer() { ReleaseMultisampled(); }
+
+void FrameRenderer::ReleaseMultisampled() {
+    if (msaa_.fbo && GLDevice::Current() && GLDevice::Current()->generation() == msaa_.generation) {
+        glDeleteFramebuffers(1, &msaa_.fbo);
+        glDeleteRenderbuffers(1, &msaa_.color);
+        glDeleteRenderbuffers(1, &msaa_.depth);
+    }
+    msaa_ = {};
+}
+
+bool FrameRenderer::EnsureMultisampled(GLDevice& d, int w, int h, int samples) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    samples = std::min(samples, int(most));
+    if (samples < 2) return false;
+    if (msaa_.generation == d.generation() && msaa_.width == w && msaa_.height == h) {
+        if (msaa_.fbo && msaa_.samples == samples) return true;
+        if (!msaa_.fbo && msaa_.samples < 0) return false;  // refused at this size: not asked again
+    }
+    ReleaseMultisampled();
+    msaa_.generation = d.generation();
+    msaa_.width = w;
+    msaa_.height = h;
+    msaa_.samples = samples;
+    glGenFramebuffers(1, &msaa_.fbo);
+    glGenRenderbuffers(1, &msaa_.color);
+    glGenRenderbuffers(1, &msaa_.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaa_.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaa_.depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaa_.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaa_.depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        ReleaseMultisampled();
+        msaa_.generation = d.generation();
+        msaa_.width = w;
+        msaa_.height = h;
+        msaa_.samples = -1;
+        return false;
+    }
+    return true;
+}
+
+void FrameRenderer::BindScreen(GLDevice& d) {
+    if (!screenFbo_) {
+        d.BindTarget(nullptr);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
+    glViewport(0, 0, screenW_, screenH_);
+}
+
 void FrameRenderer::RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool first) {
+    const auto& parts = cam.gameObject().components();
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (parts[i]->isActiveAndEnabled()) parts[i]->OnPreRender();
     View v;
     v.width = w;
     v.height = h;
+    const Camera::HeightFog& fog = cam.heightFog;
+    const float strength = std::clamp(fog.strength, 0.f, 1.f);
+    v.heightFog = Vec4(fog.color.r, fog.color.g, fog.color.b, strength);
+    v.heightFogBand = Vec2(fog.minHeight, fog.maxHeight);
     v.view = cam.worldToCameraMatrix();
     v.proj = cam.ProjectionMatrix(float(w) / float(h));
     v.viewProj = v.proj * v.view;
@@ -129,12 +209,13 @@ void FrameRenderer::RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool fi
     std::vector<Component*> effects;
     for (auto& c : cam.gameObject().components())
         if (c->HasImageEffect() && c->isActiveAndEnabled()) effects.push_back(c.get());
-    bool offscreen = !effects.empty();
+    const bool smoothing = effects.empty() && cam.edgeSmoothing && !screenFbo_;
+    bool offscreen = !effects.empty() || smoothing;
     if (offscreen) {
         if (cameraTarget_.width() != w || cameraTarget_.height() != h) cameraTarget_.Resize(w, h);
         d.BindTarget(&cameraTarget_);
     } else {
-        d.BindTarget(nullptr);
+        BindScreen(d);
     }
 
     d.SetDepth(true, true);  // the depth mask must be on for the clear
@@ -176,6 +257,15 @@ void FrameRenderer::RenderCamera(GLDevice& d, Camera& cam, int w, int h, bool fi
     clock.Mark(RenderSystem::Pass::Transparent);
 
     if (!offscreen) return;
+    if (smoothing) {
+        static const Shader* smooth = Shader::Find("Hidden/EdgeSmoothing");
+        static Material material(smooth);
+        BindScreen(d);
+        FullScreenPass(d, cameraTarget_.gpuColor, w, h, &material);
+        d.BindTarget(nullptr);
+        clock.Mark(RenderSystem::Pass::Effects);
+        return;
+    }
     // The chain: camera image -> effect -> effect ... -> screen. The last effect writes to the
     // window directly, which saves a full-screen copy.
     effectDepth = (cam.depthTextureMode & DepthTextureMode::Depth) ? cameraTarget_.gpuDepth : 0;
@@ -468,6 +558,8 @@ void FrameRenderer::SendPassUniforms(GLDevice& d, GLProgram& p, const View& v) {
         glUniform4f(loc(EngineUniform::FogParams), mode, rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance);
     }
     if (loc(EngineUniform::ScreenSize) >= 0) glUniform2f(loc(EngineUniform::ScreenSize), float(v.width), float(v.height));
+    if (loc(EngineUniform::HeightFog) >= 0) glUniform4fv(loc(EngineUniform::HeightFog), 1, &v.heightFog[0]);
+    if (loc(EngineUniform::HeightFogBand) >= 0) glUniform2fv(loc(EngineUniform::HeightFogBand), 1, &v.heightFogBand[0]);
 }
 
 void FrameRenderer::DrawItems(GLDevice& d, const View& v, std::vector<Item*>& items, bool outlinePass) {

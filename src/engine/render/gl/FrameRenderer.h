@@ -23,6 +23,9 @@ class Texture;
 class FrameRenderer {
 public:
     explicit FrameRenderer(RenderSystem& system) : system_(system) {}
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
     void Render(GLDevice& d);
 
     // One full-screen pass of `material` (nullptr: copy) reading `source`, into the bound target.
@@ -33,11 +36,27 @@ public:
     static int fullScreenPasses;
 
 private:
+    // The multisampled stand-in for the window that cameras draw into when the frame is drawn
+    // multisampled; resolved into the window before the interface.
+    struct Multisampled {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0, samples = 0;
+        std::uint32_t generation = 0;
+    };
+    void BindScreen(GLDevice& d);
+    bool EnsureMultisampled(GLDevice& d, int w, int h, int samples);
+    void ReleaseMultisampled();
+    Multisampled msaa_;
+    GLuint screenFbo_ = 0;  // what "the screen" is for the cameras of this frame
+    int screenW_ = 1, screenH_ = 1;
+
     struct View {
         Mat4 view{1.f}, proj{1.f}, viewProj{1.f}, invViewProj{1.f};
         Vec3 position{0.f}, right{1.f, 0.f, 0.f}, up{0.f, 1.f, 0.f}, forward{0.f, 0.f, 1.f};
         Vec4 planes[6];
         int width = 1, height = 1;
+        Vec4 heightFog{0.f};      // rgb colour, a strength
+        Vec2 heightFogBand{0.f};  // bottom, top
     };
     struct Item {
         const Material* material = nullptr;

@@ -77,6 +77,8 @@ uniform vec4 _OutlineColor;
 uniform vec3 u_CameraPos;
 uniform vec3 u_FogColor;
 uniform vec4 u_FogParams;
+uniform vec4 u_HeightFog;
+uniform vec2 u_HeightFogBand;
 out vec4 o_Color;
 void main() {
     float dist = distance(u_CameraPos, v_WorldPos);
@@ -84,7 +86,9 @@ void main() {
     if (u_FogParams.x > 2.5) { float f = u_FogParams.y * dist; visible = exp(-f * f); }
     else if (u_FogParams.x > 1.5) { visible = exp(-u_FogParams.y * dist); }
     else if (u_FogParams.x > 0.5) { visible = clamp((u_FogParams.w - dist) / max(u_FogParams.w - u_FogParams.z, 1e-4), 0.0, 1.0); }
-    o_Color = vec4(mix(u_FogColor, _OutlineColor.rgb, visible), 1.0);
+    vec3 col = mix(u_FogColor, _OutlineColor.rgb, visible);
+    float h = clamp((u_HeightFogBand.y - v_WorldPos.y) / max(u_HeightFogBand.y - u_HeightFogBand.x, 1e-4), 0.0, 1.0);
+    o_Color = vec4(mix(col, u_HeightFog.rgb, h * u_HeightFog.a), 1.0);
 }
 )";
 
@@ -142,7 +146,8 @@ void main() { o_Color = v_Color; }
 
 const char* kEngineNames[int(EngineUniform::Count)] = {
     "u_Model",   "u_ViewProj",  "u_NormalMatrix", "u_CameraPos",   "u_LightDir", "u_LightColor",
-    "u_Ambient", "u_FogColor",  "u_FogParams",    "u_ScreenSize",  "u_InvViewProj", "u_AlphaTexture"};
+    "u_Ambient", "u_FogColor",  "u_FogParams",    "u_ScreenSize",  "u_InvViewProj", "u_AlphaTexture",
+    "u_HeightFog", "u_HeightFogBand"};
 
 GLuint Compile(GLenum type, const std::string& src, std::string& error) {
     GLuint s = glCreateShader(type);

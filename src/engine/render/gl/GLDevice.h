@@ -23,7 +23,7 @@ class Texture;
 // Uniforms the engine sets itself (not material properties).
 enum class EngineUniform {
     Model, ViewProj, NormalMatrix, CameraPos, LightDir, LightColor, Ambient, FogColor, FogParams,
-    ScreenSize, InvViewProj, AlphaTexture, Count
+    ScreenSize, InvViewProj, AlphaTexture, HeightFog, HeightFogBand, Count
 };
 
 struct GLProgram {
