@@ -151,12 +151,16 @@ void cageBars(Canvas& c, Vec2 base, float half, float h, int gaps) {
 
 void howToPlay(Canvas& c) {
     floorStrip(c, 40.f, 472.f);
-    const Vec2 start{110.f, 74.f}, now{300.f, 74.f};
-    dashes(c, start + Vec2{20.f, 8.f}, now + Vec2{-24.f, 8.f}, 4.f, 22.f, white);
-    character(c, start, 70.f, true, 0.8f);
+    // Walk from the start pad; the shadow trails behind, and letting go brings the character
+    // back to the shadow, not to the start.
+    const Vec2 pad{86.f, 72.f}, shadowAt{196.f, 74.f}, now{318.f, 74.f};
+    c.fill(Shape::ellipse(pad, {34.f, 9.f}).grown(3.f), ink.withAlpha(0.35f));
+    c.fill(Shape::ellipse(pad, {34.f, 9.f}), Rgba::hex(0x9BE8B8).withAlpha(0.8f));
+    dashes(c, pad + Vec2{26.f, 8.f}, now + Vec2{-24.f, 8.f}, 4.f, 22.f, white);
+    character(c, shadowAt, 70.f, true, 0.85f);
     character(c, now, 78.f);
-    clockBadge(c, now + Vec2{0.f, 120.f}, 24.f);
-    rewindArc(c, now + Vec2{-30.f, 100.f}, start + Vec2{8.f, 92.f}, 40.f);
+    clockBadge(c, (now + shadowAt) * 0.5f + Vec2{0.f, 150.f}, 22.f);
+    rewindArc(c, now + Vec2{-26.f, 96.f}, shadowAt + Vec2{10.f, 92.f}, 34.f);
     // The finger lifting off the screen.
     const Frame saved = c.frame();
     c.setFrame({saved.toPixel(Vec2{420.f, 120.f}), 58.f});
@@ -172,7 +176,7 @@ void howToPlay(Canvas& c) {
         c.fill(m.grown(2.f), ink.withAlpha(0.6f));
         c.fill(m, white);
     }
-    caption(c, "HOLD THEN LET GO");
+    caption(c, "LET GO TO JUMP BACK TO YOUR SHADOW");
 }
 
 void lever(Canvas& c) {
