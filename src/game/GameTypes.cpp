@@ -49,6 +49,8 @@
 #include "presentation/UiPd_Mobius.h"
 #include "presentation/UiPd_NewChapter.h"
 #include "presentation/UiPd_SecArrow.h"
+#include "presentation/GoalMarker.h"
+#include "presentation/MinePreview.h"
 #include "presentation/UiPd_TutorialButton.h"
 #include "presentation/UiPd_TutorialHuman.h"
 #include "presentation/UiTut.h"
@@ -127,6 +129,8 @@ void RegisterGameTypes() {
     r.Ensure<UiPd_NewChapter>();
     r.Ensure<UiPd_Mobius>();
     r.Ensure<UiPd_SecArrow>();
+    r.Ensure<GoalMarker>();
+    r.Ensure<MinePreview>();
     // Services.
     r.Ensure<RemoteSetter>();
     r.Ensure<AdsManager>();

@@ -24,6 +24,7 @@
 #include "flow/StageValidator.h"
 #include "level/ObstacleManager.h"
 #include "player/PlayerManager.h"
+#include "presentation/GoalMarker.h"
 #include "presentation/UiTut.h"
 
 using engine::Vec2;
@@ -307,6 +308,54 @@ TEST_F(StageView, TheFirstStagesRewindHintShowsWhenTheRewindArmsAndItsFirstRewin
     EXPECT_GT(glm::length(player->transform().position() - before), 0.5f) << "carried back to the shadow";
     EXPECT_EQ(zone->m_timebackClearCount, 1) << "the first rewind counts";
     EXPECT_FALSE(zone->m_objWall2->activeSelf()) << "and opens the way on";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StageView, AnArrowAtTheEdgePointsToTheGoalOnlyWhileItIsOffScreen) {
+    ReturningPlayerOn(3);
+    prefs.SetInt(PrefKeys::IsFirstEnter, 1);
+    ASSERT_TRUE(TickUntil([&] { return InPlay(); }, 6.f));
+    const GoalMarker* marker = Obj("/Canvas/GoalMarker").GetComponent<GoalMarker>();
+    ASSERT_NE(marker, nullptr);
+    Tick(5);
+    EXPECT_FALSE(marker->Showing()) << "the framed start shows the goal";
+
+    const engine::Camera* camera = Obj("/Main Camera").GetComponent<engine::Camera>();
+    const engine::Transform* goal = nullptr;
+    std::vector<ObstacleManager*> obstacles;
+    Game().m_stageObj[2]->GetComponentsInChildren(obstacles, true);
+    for (ObstacleManager* o : obstacles)
+        if (o->m_obstacleType == ObstacleManager::eObstacleType::Goal) goal = o->m_portalTf ? o->m_portalTf : &o->transform();
+    ASSERT_NE(goal, nullptr);
+    PlayerManager* player = PlayerManager::uniqueInstance;
+    const Vec3 start = player->transform().position();
+    // Far to either side of the goal (the character stands kinematic until the first touch).
+    for (float side : {-1.f, 1.f}) {
+        SCOPED_TRACE(side < 0.f ? "goal off to the right" : "goal off to the left");
+        player->transform().SetPosition(goal->position() + Vec3(side * 90.f, 0.f, 0.f));
+        Tick(90);  // the camera follows
+        ASSERT_TRUE(marker->Showing());
+        const Vec3 vp = camera->WorldToViewportPoint(goal->position());
+        EXPECT_EQ(vp.x > 1.f, side < 0.f) << "the goal really is off that side";
+        const engine::RectTransform* arrow = Obj("/Canvas/GoalMarker").GetComponent<engine::RectTransform>();
+        // The picture points down; turned by the marker's angle it must point at the goal.
+        const float deg = arrow->transform().localEulerAngles().z - 90.f;
+        const Vec2 points(std::cos(deg * engine::kDeg2Rad), std::sin(deg * engine::kDeg2Rad));
+        const Vec2 toGoal(vp.x - 0.5f, vp.y - 0.5f);
+        EXPECT_GT(glm::dot(points, glm::normalize(toGoal)), 0.9f);
+        const Vec2 at = arrow->anchoredPosition() / arrow->parentRect()->rect().size;
+        EXPECT_NEAR(at.x, side < 0.f ? GoalMarker::kRight : GoalMarker::kLeft, 0.01f) << "on the screen's border";
+    }
+    player->transform().SetPosition(start);
+    Tick(90);
+    EXPECT_FALSE(marker->Showing());
+    Game().m_curGameState = eGameState::Clear;
+    player->transform().SetPosition(goal->position() + Vec3(90.f, 0.f, 0.f));
+    Tick(2);
+    EXPECT_FALSE(marker->Showing()) << "only during play";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "level/MineManager.h"
 #include "level/MonsterManager.h"
 #include "level/ObstacleManager.h"
+#include "presentation/MinePreview.h"
 
 namespace framing {
 
@@ -227,6 +228,8 @@ std::vector<Mark> StageMarks(const engine::GameObject& stage, bool withFloors) {
     addAll(static_cast<MonsterManager*>(nullptr));
     addAll(static_cast<MineManager*>(nullptr));
     addAll(static_cast<CanonPlatform*>(nullptr));
+    // A mine waiting hidden shows where it waits (its preview stands on the mine's root).
+    addAll(static_cast<MinePreview*>(nullptr));
     if (withFloors) {
         // The floors and walls the pieces stand in: a lever's corridor, a switch's island.
         std::vector<engine::MeshRenderer*> renderers;
