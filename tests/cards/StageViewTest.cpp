@@ -359,3 +359,26 @@ TEST_F(StageView, AnArrowAtTheEdgePointsToTheGoalOnlyWhileItIsOffScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each enemy kind has a card where a player first meets it; the card holds the start until its OK.
+TEST_F(StageView, GolemsAndMonstersGetACardWhereTheyAreFirstMet) {
+    const std::pair<int, const char*> firstMet[] = {{11, "/Canvas/TutRoot/Tut7"}, {16, "/Canvas/TutRoot/Tut8"}};
+    for (const auto& [slot, card] : firstMet) {
+        SCOPED_TRACE(card);
+        TearDown();  // a fresh launch each time: every card shows once per launch
+        SetUp();
+        ReturningPlayerOn(slot);
+        prefs.SetInt(PrefKeys::IsFirstEnter, 1);
+        engine::GameObject& popup = Obj(card);
+        ASSERT_TRUE(TickUntil([&] { return popup.activeSelf(); }, 3.f)) << "no card on slot " << slot;
+        Tick(60);
+        EXPECT_EQ(Game().m_curGameState, eGameState::Ready) << "the card holds the start";
+        ASSERT_NO_FATAL_FAILURE(PressOk(card));
+        ASSERT_TRUE(TickUntil([&] { return InPlay(); }, 1.f));
+        EXPECT_FALSE(popup.activeSelf());
+    }
+}
+
+}  // namespace

@@ -32,7 +32,9 @@ constexpr TutorialSlot kTutorialSlots[] = {
     {2, eTutorial::Lever, AfterOpen::HideTitle, WhenSeen::Default},
     {6, eTutorial::Prison, AfterOpen::HideTitle, WhenSeen::Default},
     {10, eTutorial::BlueButton, AfterOpen::HideTitle, WhenSeen::Default},
+    {11, eTutorial::Golem, AfterOpen::HideTitle, WhenSeen::Default},
     {14, eTutorial::Mine, AfterOpen::Nothing, WhenSeen::StartOnly},
+    {16, eTutorial::Monster, AfterOpen::HideTitle, WhenSeen::Default},
     {21, eTutorial::Canon, AfterOpen::Nothing, WhenSeen::StartOnly},
     {27, eTutorial::PrisonTrap, AfterOpen::HideTitle, WhenSeen::Default},
 };

@@ -28,7 +28,7 @@ public:
     PlayerManager* thePlayer = nullptr;
     engine::Vec3 m_rotateVec{45.6f, -15.f, 0.f};
     // Tutorial popup already opened since launch, by tutorial value.
-    std::array<bool, 7> m_isTutFinish{};
+    std::array<bool, 9> m_isTutFinish{};
     // Added to the framings while a stage is played, so that its pieces are all in view at the
     // start of play (see CameraManagerFraming.h); worked out at every stage intro.
     engine::Vec3 m_frameShift{0.f};
