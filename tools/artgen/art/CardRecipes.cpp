@@ -27,6 +27,7 @@ constexpr Rgba kBlue = Rgba::hex(0x2F8CFF);
 constexpr Rgba kBlueLight = Rgba::hex(0x8CC8FF);
 constexpr Rgba kGolem = Rgba::hex(0x6C6A7C);
 constexpr Rgba kMine = Rgba::hex(0x2A2428);
+constexpr Rgba kMineSpike = Rgba::hex(0xFF8C14);
 // The monsters' lime green, as their skin material paints them.
 constexpr Rgba kMonster = Rgba::hex(0x80D133);
 constexpr Rgba kDanger = Rgba::hex(0xFF5A4E);
@@ -244,9 +245,16 @@ void mine(Canvas& c) {
         const Vec2 d = direction(static_cast<float>(i) * 45.f + 22.5f);
         spikes = spikes | Shape::capsule(m + d * 22.f, m + d * 36.f, 5.f);
     }
-    c.glow(spikes, 12.f, kDanger.withAlpha(0.45f));
+    // Black with orange spikes, as the stages paint mines.
+    Shape tips = Shape::capsule(m + direction(22.5f) * 28.f, m + direction(22.5f) * 36.f, 5.f);
+    for (int i = 1; i < 8; ++i) {
+        const Vec2 d = direction(static_cast<float>(i) * 45.f + 22.5f);
+        tips = tips | Shape::capsule(m + d * 28.f, m + d * 36.f, 5.f);
+    }
+    c.glow(spikes, 12.f, kMineSpike.withAlpha(0.45f));
     outlined(c, spikes, Paint::linear(m + Vec2{0.f, 36.f}, m - Vec2{0.f, 36.f}, kMine.lighter(0.3f), kMine));
-    c.fill(Shape::circle(m, 9.f), kDanger);
+    c.fill(tips, kMineSpike);
+    c.fill(Shape::circle(m, 9.f), kMineSpike);
     c.fill(Shape::ellipse(m + Vec2{-9.f, 12.f}, {8.f, 4.f}), white.withAlpha(0.5f));
     for (float dx : {22.f, 40.f, 58.f})
         c.fill(Shape::capsule(m + Vec2{dx + 20.f, -10.f + dx * 0.2f}, m + Vec2{dx + 34.f, -10.f + dx * 0.2f}, 3.f), white.withAlpha(0.8f));
