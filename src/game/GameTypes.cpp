@@ -49,6 +49,9 @@
 #include "presentation/UiPd_Mobius.h"
 #include "presentation/UiPd_NewChapter.h"
 #include "presentation/UiPd_SecArrow.h"
+#include "presentation/GoalMarker.h"
+#include "presentation/MinePreview.h"
+#include "presentation/PatrolBeatCue.h"
 #include "presentation/UiPd_TutorialButton.h"
 #include "presentation/UiPd_TutorialHuman.h"
 #include "presentation/UiTut.h"
@@ -72,7 +75,7 @@ void RegisterGameTypes() {
     r.RegisterEnum<eEffect>({"Button", "NewChapter", "Door_Open", "Door_Close", "Canon", "Exit", "skill2", "Clock",
                              "WithClock", "PlayerDie", "PlayerAppear", "Fail", "StandAppear1", "StandAppear2",
                              "StandAppear2With", "Lever", "SwitchFake", "None"});
-    r.RegisterEnum<eTutorial>({"HowToPlay", "Lever", "Prison", "BlueButton", "Mine", "Canon", "PrisonTrap", "None"});
+    r.RegisterEnum<eTutorial>({"HowToPlay", "Lever", "Prison", "BlueButton", "Mine", "Canon", "PrisonTrap", "Golem", "Monster", "None"});
     r.RegisterEnum<ResetPos::eType>({"Obstacle", "Monster", "Player", "GemOpen", "GemClose", "Switch", "Lever",
                                      "GolemFollow", "GolemPatrol", "Mine", "Prison", "None"});
 
@@ -127,6 +130,9 @@ void RegisterGameTypes() {
     r.Ensure<UiPd_NewChapter>();
     r.Ensure<UiPd_Mobius>();
     r.Ensure<UiPd_SecArrow>();
+    r.Ensure<GoalMarker>();
+    r.Ensure<MinePreview>();
+    r.Ensure<PatrolBeatCue>();
     // Services.
     r.Ensure<RemoteSetter>();
     r.Ensure<AdsManager>();

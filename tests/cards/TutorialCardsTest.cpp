@@ -1,4 +1,4 @@
-// The seven tutorial cards of the game scene, as a player sees them: each has a picture of its
+// The nine tutorial cards of the game scene, as a player sees them: each has a picture of its
 // own, its title and text fit inside the card, and the bobbing arrow covers neither text,
 // picture nor the OK button anywhere along its bob. The first-stage hints show one picture each.
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kCards = 7;
+constexpr int kCards = 9;
 // Text keeps this far from the card's edges: the card's rim and a little air.
 constexpr float kCardMargin = 60.f;
 

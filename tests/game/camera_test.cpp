@@ -1,4 +1,6 @@
 // The camera rig: follow and framings, the intro's tutorial schedule, retry, clear and shake.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "GameTestWorld.h"
@@ -69,8 +71,10 @@ TEST_F(CamTest, StartPositionIsTheCloseUpAndTheIntroGlideTargetIsTakenOnce) {
     w.game().m_curGameState = eGameState::Ready;
     cam().m_camZoomInMoveSpeed = 0.f;  // keep the follow that starts with Start out of the way
     const Vec3 glideTarget = PlayerPos() + cam().m_offset;
+    // At launch and after a death the wipe covers the screen when the intro starts.
+    w.Obj("/Canvas/Swipe").GetComponent<engine::Image>()->color.a = 1.f;
     cam().CameraZoomOut();
-    EXPECT_EQ(Swipe(), 1.f) << "the wipe starts opaque";
+    EXPECT_EQ(Swipe(), 1.f) << "the wipe thins from where it stands";
     engine::Transform& pt = w.player().transform();
     pt.SetPosition(pt.position() + Vec3(30.f, 0.f, 0.f));  // the player moving meanwhile changes nothing
     w.TickSeconds(0.3f);
@@ -175,11 +179,23 @@ TEST_F(CamTest, ZoomInFliesIntoThePortalAndAsksForTheNextStageAfterOneSecond) {
     EXPECT_GT(Swipe(), 0.f);
     EXPECT_LT(Swipe(), 1.f);
     EXPECT_EQ(w.game().m_stageNum, 1);
-    w.TickSeconds(0.25f);  // 1.03 s
-    EXPECT_LT(Dist(CamPos(), portal.transform().position()), 1e-3f);
+    w.TickSeconds(0.2f);  // 0.98 s
+    EXPECT_LT(Dist(CamPos(), portal.transform().position()), 0.5f) << "deep in the flight";
+    float peak = Swipe();
+    w.TickSeconds(0.05f);  // 1.03 s
     EXPECT_EQ(w.game().m_stageNum, 2) << "GoNextStage when the flight ends";
-    w.TickSeconds(0.05f);
-    EXPECT_EQ(Swipe(), 1.f);
+    // The next stage's start is in view at once, the wipe thinning over it: the change never
+    // blanks the screen.
+    const engine::GameObject* start = w.world.scene().FindWithTag("PlayerStartPos");
+    ASSERT_NE(start, nullptr);
+    EXPECT_LT(Dist(CamPos(), start->transform().position() + cam().m_startOffset), 1e-3f);
+    for (int i = 0; i < 30; ++i) {
+        peak = std::max(peak, Swipe());
+        w.Tick();
+    }
+    EXPECT_LT(peak, 1.f);
+    EXPECT_GT(peak, 0.5f) << "the flight still whitens the view";
+    EXPECT_EQ(Swipe(), 0.f);
 }
 
 TEST_F(CamTest, ShakeSwingsAndComesBackInAFifthOfASecond) {

@@ -112,7 +112,7 @@ TEST_F(TutorialPopupTest, PopupsAreTheRootsChildrenInTutorialOrder) {
     EXPECT_EQ(root->transform().childCount(), 7);
 }
 
-TEST_F(TutorialPopupTest, PopupGrowsInBobsItsArrowAndShowsOkLate) {
+TEST_F(TutorialPopupTest, PopupGrowsInBobsItsArrowAndShowsOkRightAfter) {
     tutorials->SetActiveTutorial(eTutorial::Lever);
     EXPECT_FLOAT_EQ(ScaleOf(*panel), 0.f);
     EXPECT_FLOAT_EQ(ScaleOf(ok->gameObject()), 0.f);
@@ -121,16 +121,31 @@ TEST_F(TutorialPopupTest, PopupGrowsInBobsItsArrowAndShowsOkLate) {
     EXPECT_LT(ScaleOf(*panel), 1.f);
     Step(0.15f);
     EXPECT_FLOAT_EQ(ScaleOf(*panel), 1.f);
+    // The OK button grows in as soon as the panel is up: a reader is never kept waiting.
+    Step(0.1f);
+    EXPECT_GT(ScaleOf(ok->gameObject()), 0.f);
     // The arrow bobs between its place and m_moveY, a quarter second each way.
-    Step(0.25f);
+    Step(0.15f);
+    EXPECT_FLOAT_EQ(ScaleOf(ok->gameObject()), 1.f);
     EXPECT_NEAR(arrow->transform().localPosition().y, 5.f, 0.05f);
     Step(0.25f);
     EXPECT_NEAR(arrow->transform().localPosition().y, 2.f, 0.05f);
-    // The OK button waits 1.5 s after the panel is up.
-    Step(0.9f);
-    EXPECT_FLOAT_EQ(ScaleOf(ok->gameObject()), 0.f);
+}
+
+TEST_F(TutorialPopupTest, OkTappedTwiceClosesOnceAndLeavesTheTitleUp) {
+    UsePrefs();  // the first close records that the title was shown
+    game->m_curGameState = eGameState::Ready;
+    tutorials->SetActiveTutorial(eTutorial::Lever);
+    Step(0.7f);
+    ok->Press();
+    Step(0.1f);
+    ok->Press();  // a second tap while the card shrinks
     Step(0.5f);
-    EXPECT_FLOAT_EQ(ScaleOf(ok->gameObject()), 1.f);
+    EXPECT_FALSE(popups[1]->activeSelf());
+    EXPECT_EQ(game->m_curGameState, eGameState::Start);
+    // A second close would take the title straight down again.
+    EXPECT_TRUE(game->m_touchToStartObj->activeSelf());
+    EXPECT_FALSE(game->m_objMainUi->activeSelf());
 }
 
 TEST_F(TutorialPopupTest, OkShrinksThePopupThenShowsTheTitleAndStartsPlay) {

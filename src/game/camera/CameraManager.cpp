@@ -1,5 +1,8 @@
 #include "camera/CameraManager.h"
 
+#include "camera/CameraManagerFraming.h"
+#include "engine/render/Camera.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -29,7 +32,9 @@ constexpr TutorialSlot kTutorialSlots[] = {
     {2, eTutorial::Lever, AfterOpen::HideTitle, WhenSeen::Default},
     {6, eTutorial::Prison, AfterOpen::HideTitle, WhenSeen::Default},
     {10, eTutorial::BlueButton, AfterOpen::HideTitle, WhenSeen::Default},
+    {11, eTutorial::Golem, AfterOpen::HideTitle, WhenSeen::Default},
     {14, eTutorial::Mine, AfterOpen::Nothing, WhenSeen::StartOnly},
+    {16, eTutorial::Monster, AfterOpen::HideTitle, WhenSeen::Default},
     {21, eTutorial::Canon, AfterOpen::Nothing, WhenSeen::StartOnly},
     {27, eTutorial::PrisonTrap, AfterOpen::HideTitle, WhenSeen::Default},
 };
@@ -59,8 +64,10 @@ void CameraManager::Reflect(engine::TypeBuilder<CameraManager>& t) {
 
 void CameraManager::Start() {
     thePlayer = gameObject().scene().FindObjectOfType<PlayerManager>(true);
-    // The screen starts covered; the first intro wipes it away.
-    if (m_imgSwipe) m_imgSwipe->color = engine::Color(1.f);
+    m_playRotation = transform().rotation();
+    // The screen starts covered, in the overlay's own colour (the splash's night blue, so the
+    // hand-over from the splash shows no flash); the first intro wipes it away.
+    if (m_imgSwipe) m_imgSwipe->color.a = 1.f;
 }
 
 Vec3 CameraManager::PlayerPosition() const {
@@ -71,9 +78,30 @@ void CameraManager::SetSwipeAlpha(float a_alpha) {
     if (m_imgSwipe) m_imgSwipe->color.a = a_alpha;
 }
 
+void CameraManager::WhitenSwipe() {
+    if (!m_imgSwipe) return;
+    const float a = m_imgSwipe->color.a;
+    m_imgSwipe->color = engine::Color(1.f, 1.f, 1.f, a);
+}
+
+void CameraManager::UncoverFrom(float a_alpha) {
+    if (!m_imgSwipe) return;
+    engine::DOKill(static_cast<const engine::Component*>(m_imgSwipe));
+    SetSwipeAlpha(a_alpha);
+    engine::DOFade(*m_imgSwipe, 0.f, kUncoverSeconds);
+}
+
+void CameraManager::ShowNextStageStart() {
+    // The stage just switched in: look at its start at once and let it show through the
+    // thinning wipe while the character appears, so no frame of the change is blank.
+    if (const engine::GameObject* start = gameObject().scene().FindWithTag("PlayerStartPos"))
+        transform().SetPosition(start->transform().position() + m_startOffset);
+    if (m_imgSwipe) UncoverFrom(m_imgSwipe->color.a);
+}
+
 void CameraManager::LateUpdate() {
     if (InGameManager::CurState() != eGameState::Start || !thePlayer) return;
-    const Vec3 target = PlayerPosition() + (m_isZoomOut ? m_offset2 : m_offset);
+    const Vec3 target = PlayerPosition() + (m_isZoomOut ? m_offset2 : m_offset) + m_frameShift;
     const float rate = m_isZoomOut ? m_camZoomOutMoveSpeed : m_camZoomInMoveSpeed;
     const float f = engine::Clamp01(rate * engine::time().deltaTime);
     const Vec3 from = transform().position();
@@ -86,13 +114,33 @@ void CameraManager::CameraStartPos() {
 }
 
 void CameraManager::CameraZoomOut() {
-    if (m_imgSwipe) {
-        m_imgSwipe->color = engine::Color(1.f);
-        engine::DOFade(*m_imgSwipe, 0.f, 0.5f);
-    }
-    engine::DOMove(transform(), PlayerPosition() + m_offset, 0.75f).SetDelay(0.3f).OnComplete([this] {
+    // The wipe thins from where it stands: opaque at launch and after a death, already on its
+    // way out after a stage change (see ShowNextStageStart).
+    if (m_imgSwipe) UncoverFrom(m_imgSwipe->color.a);
+    FrameStage();
+    engine::DOMove(transform(), PlayPosition(PlayerPosition()), 0.75f).SetDelay(0.3f).OnComplete([this] {
         IntroComplete();
     });
+}
+
+void CameraManager::FrameStage() {
+    m_frameShift = Vec3(0.f);
+    InGameManager* game = InGameManager::uniqueInstance;
+    const engine::Camera* camera = GetComponent<engine::Camera>();
+    if (!game || !camera || game->m_stageNum < 1 || game->m_stageNum > int(game->m_stageObj.size())) return;
+    const engine::GameObject* stage = game->m_stageObj[std::size_t(game->m_stageNum - 1)];
+    if (!stage) return;
+    framing::View view;
+    view.rotation = m_playRotation;
+    view.fovY = camera->fieldOfView;
+    view.aspect = camera->aspect();
+    const Vec3 base = PlayerPosition() + m_offset;
+    const std::vector<framing::Cover> covers = framing::PlayCovers(view.aspect, game->m_realStageNum == 1);
+    // The whole stage where it fits within the rig's reach, else its pieces; a stage too big
+    // even for that still gets the widest view the rig allows.
+    framing::Result r = framing::Frame(view, base, framing::StageMarks(*stage, /*withFloors=*/true), covers);
+    if (!r.framed || r.pullBack > kFloorsPullBack) r = framing::Frame(view, base, framing::StageMarks(*stage), covers);
+    m_frameShift = r.position - base;
 }
 
 void CameraManager::IntroComplete() {
@@ -125,7 +173,12 @@ void CameraManager::CameraZoomIn(engine::Transform* a_portalTf) {
     engine::DOMove(transform(), portal, 0.5f).SetDelay(0.5f).OnComplete([] {
         if (InGameManager::uniqueInstance) InGameManager::uniqueInstance->GoNextStage();
     });
-    if (m_imgSwipe) engine::DOFade(*m_imgSwipe, 1.f, 0.31f).SetDelay(0.75f);
+    // The flight whitens the view but never blanks it: the portal stays faintly seen until the
+    // next stage shows through.
+    if (m_imgSwipe) {
+        WhitenSwipe();
+        engine::DOFade(*m_imgSwipe, kClearWipePeak, 0.31f).SetDelay(0.75f);
+    }
 }
 
 void CameraManager::Retry() {
@@ -133,12 +186,15 @@ void CameraManager::Retry() {
         if (InGameManager::uniqueInstance) InGameManager::uniqueInstance->ResetGame();
         if (m_imgSwipe) engine::DOFade(*m_imgSwipe, 0.f, 0.25f).SetDelay(0.25f);
         // The player stands at the stage start again by now.
-        engine::DOMove(transform(), PlayerPosition() + m_offset, 0.75f).SetDelay(0.5f).OnComplete([this] {
+        engine::DOMove(transform(), PlayPosition(PlayerPosition()), 0.75f).SetDelay(0.5f).OnComplete([this] {
             if (thePlayer) thePlayer->m_canTouch = true;
             SetState(eGameState::Start);
         });
     };
-    if (m_imgSwipe) engine::DOFade(*m_imgSwipe, 1.f, 0.35f).SetDelay(0.25f).OnComplete(afterWhite);
+    if (m_imgSwipe) {
+        WhitenSwipe();
+        engine::DOFade(*m_imgSwipe, 1.f, 0.35f).SetDelay(0.25f).OnComplete(afterWhite);
+    }
     else engine::DOVirtualDelay(0.6f, afterWhite);  // no wipe image: the same timing, unseen
 }
 

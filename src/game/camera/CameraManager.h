@@ -28,7 +28,10 @@ public:
     PlayerManager* thePlayer = nullptr;
     engine::Vec3 m_rotateVec{45.6f, -15.f, 0.f};
     // Tutorial popup already opened since launch, by tutorial value.
-    std::array<bool, 7> m_isTutFinish{};
+    std::array<bool, 9> m_isTutFinish{};
+    // Added to the framings while a stage is played, so that its pieces are all in view at the
+    // start of play (see CameraManagerFraming.h); worked out at every stage intro.
+    engine::Vec3 m_frameShift{0.f};
 
     void Start() override;
     void LateUpdate() override;
@@ -38,9 +41,28 @@ public:
     void CameraZoomIn(engine::Transform* a_portalTf);
     void Retry();
     void CameraShake();
+    // After a stage change: the camera at the new stage's start, the wipe thinning away.
+    void ShowNextStageStart();
+    // Works out m_frameShift for the active stage with the character at its start.
+    void FrameStage();
+
+    // How far the stage-clear flight whitens the view (a death whitens it fully).
+    static constexpr float kClearWipePeak = 0.85f;
+    static constexpr float kUncoverSeconds = 0.5f;
+    // The camera goes back at most this far to show a stage's floors and walls as well as its
+    // pieces; further, the pieces would shrink too much (metres beyond m_offset).
+    static constexpr float kFloorsPullBack = 45.f;
 
 private:
     void IntroComplete();
     void SetSwipeAlpha(float a_alpha);
+    // The wipe's colour becomes white, its alpha kept.
+    void WhitenSwipe();
+    // Kills any running fade and thins the wipe from a_alpha to nothing.
+    void UncoverFrom(float a_alpha);
     engine::Vec3 PlayerPosition() const;
+    // The camera's place in the normal framing for the character standing at `a_player`.
+    engine::Vec3 PlayPosition(const engine::Vec3& a_player) const { return a_player + m_offset + m_frameShift; }
+
+    engine::Quat m_playRotation{1.f, 0.f, 0.f, 0.f};
 };

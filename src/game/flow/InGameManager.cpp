@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "camera/CameraManager.h"
 #include "common/EffectSlot.h"
 #include "common/GamePrefs.h"
 #include "common/PrefKeys.h"
@@ -324,6 +325,13 @@ void InGameManager::ResetGame() {
 }
 
 void InGameManager::SetTouchToStart(bool a_isActive) {
+    // The new-chapter board and the title never share the screen: the title waits for the
+    // board's OK.
+    if (a_isActive && m_newChapterObj && m_newChapterObj->activeInHierarchy() &&
+        GamePrefs::GetInt(PrefKeys::IsFirstEnter) == 0) {
+        m_titleAfterChapter = true;
+        return;
+    }
     if (GamePrefs::GetInt(PrefKeys::IsFirstEnter) != 0) {
         if (m_touchToStartObj) m_touchToStartObj->SetActive(false);
         StopTitleBlink();
@@ -391,6 +399,7 @@ void InGameManager::NextStage() {
     }
     m_stageNum = next;
     SetStageActive(m_stageNum, true);
+    if (auto* cam = gameObject().scene().FindObjectOfType<CameraManager>()) cam->ShowNextStageStart();
 
     if (m_realStageNum < kMaxShownStage) m_realStageNum += 1;
     if (m_realStageNum >= kNotificationStage) isNotification = true;

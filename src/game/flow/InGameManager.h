@@ -67,6 +67,8 @@ public:
     engine::Coroutine m_gameReadyCoroutine;
     engine::WaitForSeconds m_delayTime0;
     bool isNotification = false;
+    // The title was asked for while the new-chapter board showed; the board's OK shows it.
+    bool m_titleAfterChapter = false;
 
     // ---- in-play interface (scene data; an empty button is simply not wired) ----
     engine::Image* m_touchToStartImg = nullptr;

@@ -188,6 +188,10 @@ void InGameManager::SkipInPlay() {
 
 void InGameManager::CloseNewChapter() {
     if (m_newChapterObj) m_newChapterObj->SetActive(false);
+    if (m_titleAfterChapter) {
+        m_titleAfterChapter = false;
+        SetTouchToStart(true);
+    }
 }
 
 // ---- fail panel and development buttons -------------------------------------------------

@@ -1,5 +1,9 @@
 #include "flow/StageValidator.h"
 
+#include "camera/CameraManager.h"
+#include "camera/CameraManagerFraming.h"
+#include "engine/render/Camera.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -144,7 +148,37 @@ std::vector<std::string> StageValidator::Validate(engine::World& world) {
         }
         ValidateStage(*stages[i], stages[i]->name() + " (" + slot + ")", out);
     }
+    if (const CameraManager* cam = world.scene().FindObjectOfType<CameraManager>(true))
+        for (std::size_t i = 0; i < stages.size(); ++i)
+            if (stages[i]) ValidateFraming(*cam, *stages[i], int(i + 1), stages[i]->name() + " (slot " + std::to_string(i + 1) + ")", out);
     return out;
+}
+
+void StageValidator::ValidateFraming(const CameraManager& cam, const engine::GameObject& stage, int slot,
+                                     const std::string& label, std::vector<std::string>& out) {
+    const engine::Camera* camera = cam.GetComponent<engine::Camera>();
+    const engine::GameObject* start = nullptr;
+    Walk(stage, [&](const engine::GameObject& o) {
+        if (!start && o.CompareTag(kStartTag)) start = &o;
+    });
+    if (!camera || !start) return;  // the start-point rule above reports a missing start
+    const std::vector<framing::Mark> marks = framing::StageMarks(stage);
+    for (const float aspect : kFramingAspects) {
+        framing::View view;
+        view.rotation = cam.transform().rotation();
+        view.fovY = camera->fieldOfView;
+        view.aspect = aspect;
+        // Slot 1 is the first stage a new player meets, with its hint plate at the bottom.
+        const std::vector<framing::Cover> covers = framing::PlayCovers(aspect, slot == 1);
+        const framing::Result r = framing::Frame(view, start->transform().position() + cam.m_offset, marks, covers);
+        if (r.framed) continue;
+        char shape[48];
+        std::snprintf(shape, sizeof shape, "on a %.2f-wide screen", double(aspect));
+        for (const std::string& line : framing::Misplaced(view, r.position, marks, covers))
+            out.push_back(label + ": " + line + " at the start of play " + shape +
+                          ", even with the camera pulled back its furthest (keep every switch, lever, door, enemy, "
+                          "cannon and the goal in view)");
+    }
 }
 
 void StageValidator::ValidateStage(const engine::GameObject& stage, const std::string& label,

@@ -13,6 +13,7 @@ class GameObject;
 class World;
 }  // namespace engine
 
+class CameraManager;
 class ObstacleManager;
 
 class StageValidator {
@@ -32,7 +33,15 @@ public:
     // How far beyond a floor's edge the fail-zone rule looks for a fail zone below (metres).
     static constexpr float kEdgeProbe = 0.6f;
 
+    // The screen shapes (width over height) the start-of-play framing is checked on: a 16:9 phone
+    // and a tall 19.5:9 one.
+    static constexpr float kFramingAspects[] = {9.f / 16.f, 9.f / 19.5f};
+
 private:
+    // At the start of play the camera frames the stage (CameraManager::FrameStage): every piece
+    // that matters must fit on screen, clear of its edges and of the interface.
+    static void ValidateFraming(const CameraManager& cam, const engine::GameObject& stage, int slot,
+                                const std::string& label, std::vector<std::string>& out);
     // Every edge the character can walk off must have a fail zone (a Fog trigger) below it, so a
     // fall ends the try at once instead of seconds later at the fall height.
     static void ValidateFailZones(const engine::GameObject& stage, const std::string& label,

@@ -50,8 +50,10 @@ AnimationClip BlobHop() {
 AnimationClip MineSpin() {
     AnimationClip c("MineSpin", 1.2f, true);
     c.AddCurve("Body", "localEulerAngles.y", {{0.f, 0.f}, {1.2f, 360.f}}, I::Linear);
-    c.AddVectorCurve("Body", "localScale", {{0.f, Vec3(1.f)}, {0.3f, Vec3(1.12f)}, {0.6f, Vec3(1.f)}, {0.9f, Vec3(1.12f)},
-                                            {1.2f, Vec3(1.f)}});
+    // Half as large again as its collider: a mine must read as a hazard from the camera's height.
+    constexpr float s = 1.5f;
+    c.AddVectorCurve("Body", "localScale", {{0.f, Vec3(s)}, {0.3f, Vec3(s * 1.12f)}, {0.6f, Vec3(s)}, {0.9f, Vec3(s * 1.12f)},
+                                            {1.2f, Vec3(s)}});
     return c;
 }
 

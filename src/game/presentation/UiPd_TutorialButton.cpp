@@ -16,14 +16,15 @@ void UiPd_TutorialButton::Reflect(engine::TypeBuilder<UiPd_TutorialButton>& t) {
 }
 
 void UiPd_TutorialButton::OnEnable() {
+    m_closing = false;
     engine::Transform* okTf = m_buttonOk ? &m_buttonOk->transform() : nullptr;
     if (okTf) okTf->SetLocalScale(engine::Vec3(0.f));
     if (!m_tfTutorial) return;
     m_tfTutorial->SetLocalScale(engine::Vec3(0.f));
     engine::DOScale(*m_tfTutorial, 1.f, 0.35f).OnComplete([this, okTf] {
         if (m_tfarrow) engine::DOLocalMoveY(*m_tfarrow, m_moveY, 0.25f).SetLoops(-1, engine::LoopType::Yoyo);
-        // The OK button comes late so the popup gets read first.
-        if (okTf) engine::DOScale(*okTf, 1.f, 0.35f).SetDelay(1.5f);
+        // The OK button follows the card at once: a player who has read it can go on.
+        if (okTf) engine::DOScale(*okTf, 1.f, kOkPopSeconds);
     });
 }
 
@@ -32,6 +33,8 @@ void UiPd_TutorialButton::Start() {
 }
 
 void UiPd_TutorialButton::CloseTutorial() {
+    if (m_closing) return;
+    m_closing = true;
     engine::DOScale(transform(), 0.f, 0.35f).OnComplete([this] {
         InGameManager* game = InGameManager::uniqueInstance;
         if (game) game->SetTouchToStart(true);

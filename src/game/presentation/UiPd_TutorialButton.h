@@ -21,9 +21,15 @@ public:
     float m_moveY = 0.f;
     engine::GameObject* m_objParent = nullptr;
 
+    // How long the OK button takes to grow in once the card is up.
+    static constexpr float kOkPopSeconds = 0.25f;
+
     void OnEnable() override;
     void Start() override;
 
-    // The OK button's handler.
+    // The OK button's handler. A second tap while the card shrinks does nothing.
     void CloseTutorial();
+
+private:
+    bool m_closing = false;
 };

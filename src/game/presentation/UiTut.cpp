@@ -4,6 +4,7 @@
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tween.h"
+#include "player/PlayerManager.h"
 #include "presentation/Ui_FirstStartPanel.h"
 
 void UiTut::Reflect(engine::TypeBuilder<UiTut>& t) {
@@ -57,6 +58,26 @@ void UiTut::ResetState() {
     if (m_objWall2) m_objWall2->SetActive(true);
 }
 
+void UiTut::LateUpdate() {
+    // Once the zone is reached, the rewind lesson starts the moment the rewind arms (after the
+    // frame's routines, where the arming happens, so the hint shows on that very frame): a
+    // player who lets go while "GREAT!" still shows has made the rewind the lesson asks for.
+    if (m_uiType != eUiTut::TutMoving || !m_tutComplete || m_isTimebackTutOn) return;
+    const PlayerManager* player = PlayerManager::uniqueInstance;
+    if (!player || !player->m_alterEgoCanMove) return;
+    StopCoroutine("CorGreat");
+    ShowRewindStep();
+}
+
+void UiTut::ShowRewindStep() {
+    m_isTimebackTutOn = true;
+    if (Ui_FirstStartPanel* panel = Ui_FirstStartPanel::uniqueInstance) {
+        panel->Great(false);
+        panel->TutTimeBack();
+    }
+    m_uiType = eUiTut::TutTimeBack;
+}
+
 void UiTut::ClearTimebackTut() {
     ++m_timebackClearCount;
     StartCoroutine("CorGreat");
@@ -78,11 +99,6 @@ engine::Routine UiTut::CorGreat() {
         if (panel) panel->Great(false);
         if (m_objTutUi) m_objTutUi->SetActive(true);
     } else if (m_uiType == eUiTut::TutMoving) {
-        m_isTimebackTutOn = true;
-        if (panel) {
-            panel->Great(false);
-            panel->TutTimeBack();
-        }
-        m_uiType = eUiTut::TutTimeBack;
+        ShowRewindStep();
     }
 }

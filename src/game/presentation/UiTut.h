@@ -33,6 +33,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnTriggerEnter(engine::Collider& other) override;
+    void LateUpdate() override;
 
     // Back to the movement step: routines stopped, both walls up, finish marker hidden.
     void ResetState();
@@ -42,5 +43,8 @@ public:
     engine::Routine CorGreat();
 
 private:
+    // Movement hint and acknowledgement away, the rewind hint up; rewinds count from now.
+    void ShowRewindStep();
+
     const engine::WaitForSeconds m_delayTimeGreat;
 };

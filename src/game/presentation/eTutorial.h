@@ -10,5 +10,7 @@ enum class eTutorial : std::int32_t {
     Mine = 4,
     Canon = 5,
     PrisonTrap = 6,
-    None = 7,
+    Golem = 7,
+    Monster = 8,
+    None = 9,
 };

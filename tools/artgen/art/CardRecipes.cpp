@@ -1,5 +1,5 @@
-// The pictures of the seven tutorial cards, one per card: how to play, the lever, the cage, the
-// blue switch, the mine, the cannon and the cage trap. Each is a small scene on a strip of floor
+// The pictures of the nine tutorial cards, one per card: how to play, the lever, the cage, the
+// blue switch, the mine, the cannon, the cage trap, the golem and the monster. Each is a small scene on a strip of floor
 // with a caption along its foot, drawn in pixels (y up) on a 512 x 256 canvas.
 #include <cmath>
 
@@ -26,7 +26,10 @@ constexpr Rgba kBars = Rgba::hex(0x5B4A86);
 constexpr Rgba kBlue = Rgba::hex(0x2F8CFF);
 constexpr Rgba kBlueLight = Rgba::hex(0x8CC8FF);
 constexpr Rgba kGolem = Rgba::hex(0x6C6A7C);
-constexpr Rgba kMine = Rgba::hex(0x3A3450);
+constexpr Rgba kMine = Rgba::hex(0x2A2428);
+constexpr Rgba kMineSpike = Rgba::hex(0xFF8C14);
+// The monsters' lime green, as their skin material paints them.
+constexpr Rgba kMonster = Rgba::hex(0x80D133);
 constexpr Rgba kDanger = Rgba::hex(0xFF5A4E);
 
 Picture card(std::string name, std::function<void(Canvas&)> draw) {
@@ -151,12 +154,16 @@ void cageBars(Canvas& c, Vec2 base, float half, float h, int gaps) {
 
 void howToPlay(Canvas& c) {
     floorStrip(c, 40.f, 472.f);
-    const Vec2 start{110.f, 74.f}, now{300.f, 74.f};
-    dashes(c, start + Vec2{20.f, 8.f}, now + Vec2{-24.f, 8.f}, 4.f, 22.f, white);
-    character(c, start, 70.f, true, 0.8f);
+    // Walk from the start pad; the shadow trails behind, and letting go brings the character
+    // back to the shadow, not to the start.
+    const Vec2 pad{86.f, 72.f}, shadowAt{196.f, 74.f}, now{318.f, 74.f};
+    c.fill(Shape::ellipse(pad, {34.f, 9.f}).grown(3.f), ink.withAlpha(0.35f));
+    c.fill(Shape::ellipse(pad, {34.f, 9.f}), Rgba::hex(0x9BE8B8).withAlpha(0.8f));
+    dashes(c, pad + Vec2{26.f, 8.f}, now + Vec2{-24.f, 8.f}, 4.f, 22.f, white);
+    character(c, shadowAt, 70.f, true, 0.85f);
     character(c, now, 78.f);
-    clockBadge(c, now + Vec2{0.f, 120.f}, 24.f);
-    rewindArc(c, now + Vec2{-30.f, 100.f}, start + Vec2{8.f, 92.f}, 40.f);
+    clockBadge(c, (now + shadowAt) * 0.5f + Vec2{0.f, 150.f}, 22.f);
+    rewindArc(c, now + Vec2{-26.f, 96.f}, shadowAt + Vec2{10.f, 92.f}, 34.f);
     // The finger lifting off the screen.
     const Frame saved = c.frame();
     c.setFrame({saved.toPixel(Vec2{420.f, 120.f}), 58.f});
@@ -172,7 +179,7 @@ void howToPlay(Canvas& c) {
         c.fill(m.grown(2.f), ink.withAlpha(0.6f));
         c.fill(m, white);
     }
-    caption(c, "HOLD THEN LET GO");
+    caption(c, "LET GO TO JUMP BACK TO YOUR SHADOW");
 }
 
 void lever(Canvas& c) {
@@ -238,9 +245,16 @@ void mine(Canvas& c) {
         const Vec2 d = direction(static_cast<float>(i) * 45.f + 22.5f);
         spikes = spikes | Shape::capsule(m + d * 22.f, m + d * 36.f, 5.f);
     }
-    c.glow(spikes, 12.f, kDanger.withAlpha(0.45f));
+    // Black with orange spikes, as the stages paint mines.
+    Shape tips = Shape::capsule(m + direction(22.5f) * 28.f, m + direction(22.5f) * 36.f, 5.f);
+    for (int i = 1; i < 8; ++i) {
+        const Vec2 d = direction(static_cast<float>(i) * 45.f + 22.5f);
+        tips = tips | Shape::capsule(m + d * 28.f, m + d * 36.f, 5.f);
+    }
+    c.glow(spikes, 12.f, kMineSpike.withAlpha(0.45f));
     outlined(c, spikes, Paint::linear(m + Vec2{0.f, 36.f}, m - Vec2{0.f, 36.f}, kMine.lighter(0.3f), kMine));
-    c.fill(Shape::circle(m, 9.f), kDanger);
+    c.fill(tips, kMineSpike);
+    c.fill(Shape::circle(m, 9.f), kMineSpike);
     c.fill(Shape::ellipse(m + Vec2{-9.f, 12.f}, {8.f, 4.f}), white.withAlpha(0.5f));
     for (float dx : {22.f, 40.f, 58.f})
         c.fill(Shape::capsule(m + Vec2{dx + 20.f, -10.f + dx * 0.2f}, m + Vec2{dx + 34.f, -10.f + dx * 0.2f}, 3.f), white.withAlpha(0.8f));
@@ -298,6 +312,59 @@ void cageTrap(Canvas& c) {
     caption(c, "LURE IT INTO A CAGE");
 }
 
+// A stone golem standing with its feet at `g`, red eyes on the character.
+void golemFigure(Canvas& c, Vec2 g, float scale) {
+    const Shape body = Shape::rect(g + Vec2{0.f, 50.f * scale}, Vec2{44.f, 48.f} * scale, 18.f * scale) |
+                       Shape::rect(g + Vec2{0.f, 104.f * scale}, Vec2{30.f, 20.f} * scale, 10.f * scale);
+    c.fill(Shape::ellipse(g, Vec2{50.f, 9.f} * scale), shadow);
+    outlined(c, body, Paint::linear(g + Vec2{0.f, 124.f * scale}, g, kGolem.lighter(0.3f), kGolem));
+    for (float side : {-1.f, 1.f}) {
+        const Vec2 e = g + Vec2{side * 12.f, 106.f} * scale;
+        c.fill(Shape::circle(e, 6.f * scale), kDanger);
+        c.fill(Shape::capsule(e + Vec2{-side * 10.f, 12.f} * scale, e + Vec2{side * 6.f, 6.f} * scale, 2.5f * scale), ink);
+    }
+}
+
+void golem(Canvas& c) {
+    floorStrip(c, 30.f, 482.f);
+    // A golem coming at the character, and the wall between them that keeps it off.
+    golemFigure(c, {120.f, 70.f}, 0.95f);
+    dashes(c, {176.f, 120.f}, {236.f, 120.f}, 3.f, 16.f, kDanger.lighter(0.3f));
+    c.fill(arrowHead({244.f, 120.f}, 0.f, 16.f).grown(3.f), ink);
+    c.fill(arrowHead({244.f, 120.f}, 0.f, 16.f), kDanger);
+    wallPanel(c, {300.f, 60.f}, 18.f, 96.f, Rgba::hex(0x7B84E6), kBlueLight, false);
+    character(c, {392.f, 72.f}, 74.f);
+    caption(c, "KEEP A WALL BETWEEN YOU");
+}
+
+void monster(Canvas& c) {
+    floorStrip(c, 30.f, 482.f);
+    // A horned green monster on its beat, and the character slipping past behind it.
+    const Vec2 m{170.f, 70.f};
+    const Vec2 centre = m + Vec2{0.f, 52.f};
+    c.fill(Shape::ellipse(m, {56.f, 10.f}), shadow);
+    const Shape horns = Shape::polygon({centre + Vec2{-34.f, 34.f}, centre + Vec2{-20.f, 44.f}, centre + Vec2{-40.f, 78.f}}) |
+                        Shape::polygon({centre + Vec2{34.f, 34.f}, centre + Vec2{20.f, 44.f}, centre + Vec2{40.f, 78.f}});
+    outlined(c, horns, Rgba::hex(0xFAEED0));
+    const Shape blob = Shape::ellipse(centre, {58.f, 50.f});
+    outlined(c, blob, Paint::linear(centre + Vec2{0.f, 50.f}, centre - Vec2{0.f, 50.f}, kMonster.lighter(0.25f), kMonster));
+    for (float side : {-1.f, 1.f}) {
+        const Vec2 e = centre + Vec2{side * 20.f, 12.f};
+        c.fill(Shape::ellipse(e, {12.f, 14.f}).grown(2.f), ink);
+        c.fill(Shape::ellipse(e, {12.f, 14.f}), white);
+        c.fill(Shape::circle(e + Vec2{side * 3.f, -2.f}, 5.f), ink);
+    }
+    // Its beat, back and forth.
+    for (float dir : {-1.f, 1.f}) {
+        const Vec2 tip{170.f + dir * 112.f, 84.f};
+        dashes(c, {170.f + dir * 64.f, 84.f}, tip - Vec2{dir * 8.f, 0.f}, 3.f, 14.f, kMonster.lighter(0.4f));
+        c.fill(arrowHead(tip, dir > 0.f ? 0.f : 180.f, 14.f).grown(3.f), ink);
+        c.fill(arrowHead(tip, dir > 0.f ? 0.f : 180.f, 14.f), kMonster);
+    }
+    character(c, {392.f, 74.f}, 74.f);
+    caption(c, "ONE TOUCH AND YOU ARE OUT");
+}
+
 }  // namespace
 
 void addCards(std::vector<Picture>& out) {
@@ -308,6 +375,8 @@ void addCards(std::vector<Picture>& out) {
     out.push_back(card("card_mine", mine));
     out.push_back(card("card_cannon", cannon));
     out.push_back(card("card_cage_trap", cageTrap));
+    out.push_back(card("card_golem", golem));
+    out.push_back(card("card_monster", monster));
 }
 
 }  // namespace art::recipes

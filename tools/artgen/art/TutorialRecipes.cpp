@@ -101,12 +101,29 @@ void movingHint(Canvas& c) {
     caption(c, "DRAG TO MOVE", 226.f);
 }
 
+// The character and its trailing shadow (the ghost), for the rewind hint.
+void smallCharacter(Canvas& c, Vec2 feet, float h, bool ghost) {
+    const float r = h * 0.5f;
+    const Vec2 centre = feet + Vec2{0.f, r};
+    const Rgba top = ghost ? tealLight : Rgba::hex(0xFF8A7A);
+    const Rgba bottom = ghost ? teal : Rgba::hex(0xE8574F);
+    const Shape body = Shape::ellipse(centre, {r * 0.72f, r});
+    const float opacity = ghost ? 0.85f : 1.f;
+    c.fill(Shape::ellipse(feet, {r * 0.75f, r * 0.18f}), shadow, opacity);
+    c.fill(body.grown(3.f), ghost ? tealDark : ink, opacity);
+    c.fill(body, Paint::linear(centre + Vec2{0.f, r}, centre - Vec2{0.f, r}, top, bottom), opacity);
+    for (float side : {-1.f, 1.f})
+        c.fill(Shape::ellipse(centre + Vec2{side * r * 0.28f, r * 0.18f}, {r * 0.1f, r * 0.15f}),
+               ghost ? tealDark.darker(0.4f) : ink, opacity);
+}
+
 void rewindHint(Canvas& c) {
     c.setFrame(Frame::pixelsUp(c.height()));
     hintPlate(c);
-    const Vec2 clock{200.f, 150.f};
+    // The clock, small at the left (the scene's spinning arrow circles it).
+    const Vec2 clock{104.f, 156.f};
     const Frame saved = c.frame();
-    c.setFrame({saved.toPixel(clock), 62.f});
+    c.setFrame({saved.toPixel(clock), 44.f});
     c.fill(Shape::circle({0.f, 0.f}, 0.86f), Paint::linear({0.f, 0.86f}, {0.f, -0.86f}, tealLight.mix(teal, 0.2f), tealDark));
     c.fill(Shape::circle({0.f, 0.f}, 0.72f), cream);
     for (int i = 0; i < 12; ++i) {
@@ -116,18 +133,38 @@ void rewindHint(Canvas& c) {
     c.fill(Shape::capsule({0.f, 0.f}, direction(105.f) * 0.36f, 0.07f), ink);
     c.fill(Shape::capsule({0.f, 0.f}, direction(20.f) * 0.52f, 0.05f), tealDark);
     c.fill(Shape::circle({0.f, 0.f}, 0.08f), gold);
-    // The arrow around the clock is the scene's spinning one.
     c.setFrame(saved);
-    // The finger lifting off, with motion marks above its tip.
-    const Vec2 handAt{376.f, 112.f};
-    hand(c, handAt, 68.f, kHandTilt);
-    const Vec2 tip = handAt + rotate(kFingertip, kHandTilt) * 68.f;
-    for (float dx : {-18.f, 0.f, 18.f}) {
-        const Vec2 a = tip + Vec2{dx, 16.f + std::fabs(dx) * -0.3f};
-        c.fill(Shape::capsule(a, a + Vec2{dx * 0.25f, 14.f}, 3.5f).grown(2.f), ink.withAlpha(0.6f));
-        c.fill(Shape::capsule(a, a + Vec2{dx * 0.25f, 14.f}, 3.5f), white);
+    // The character, its shadow behind it, and the jump back that lands on the shadow.
+    const Vec2 ghostAt{214.f, 82.f}, now{306.f, 82.f};
+    c.fill(Shape::capsule({190.f, 80.f}, {334.f, 80.f}, 3.f), white.withAlpha(0.35f));
+    smallCharacter(c, ghostAt, 58.f, true);
+    smallCharacter(c, now, 62.f, false);
+    std::vector<Vec2> arc;
+    const Vec2 from = now + Vec2{-14.f, 76.f}, to = ghostAt + Vec2{10.f, 72.f};
+    const Vec2 mid = (from + to) * 0.5f + Vec2{0.f, 34.f};
+    for (int i = 0; i <= 12; ++i) {
+        const float t = static_cast<float>(i) / 12.f;
+        const Vec2 a = from * (1.f - t) + mid * t, b = mid * (1.f - t) + to * t;
+        arc.push_back(a * (1.f - t) + b * t);
     }
-    caption(c, "LET GO TO REWIND");
+    const Vec2 tip = arc.back(), before = arc[arc.size() - 2];
+    const float deg = std::atan2(tip.y - before.y, tip.x - before.x) * 180.f / kPi;
+    arc.pop_back();
+    const Shape head = Shape::polygon({tip + direction(deg) * 6.f, tip + direction(deg) * 6.f + rotate({-1.f, 0.6f}, deg) * 15.f,
+                                       tip + direction(deg) * 6.f + rotate({-1.f, -0.6f}, deg) * 15.f});
+    const Shape band = Shape::polyline(arc, 4.f) | head;
+    c.fill(band.grown(3.f), ink);
+    c.fill(band, Paint::linear(from, to, tealLight, teal));
+    // The finger lifting off, with motion marks above its tip.
+    const Vec2 handAt{418.f, 104.f};
+    hand(c, handAt, 60.f, kHandTilt);
+    const Vec2 fingertip = handAt + rotate(kFingertip, kHandTilt) * 60.f;
+    for (float dx : {-16.f, 0.f, 16.f}) {
+        const Vec2 a = fingertip + Vec2{dx, 14.f + std::fabs(dx) * -0.3f};
+        c.fill(Shape::capsule(a, a + Vec2{dx * 0.25f, 12.f}, 3.f).grown(2.f), ink.withAlpha(0.6f));
+        c.fill(Shape::capsule(a, a + Vec2{dx * 0.25f, 12.f}, 3.f), white);
+    }
+    caption(c, "LET GO TO JUMP BACK TO YOUR SHADOW");
 }
 
 void bone(Canvas& c, Vec2 a, Vec2 b, float r) {
