@@ -224,8 +224,10 @@ GameRun Prepare(const Screen& s, Tap tap) {
     return r;
 }
 
+// A retry starts the attempt again as a stage entry does, with the camera's intro: the run goes on
+// until that is over and the stage is in play again.
 std::string TapArgs(const GameRun& r) {
-    return std::string(r.tap == Tap::CardOk ? "--stage 1 --frames 290" : "--stage 3 --frames 330") + " --input " +
+    return std::string(r.tap == Tap::CardOk ? "--stage 1 --frames 290" : "--stage 3 --frames 420") + " --input " +
            Quoted(r.dir / "taps.json");
 }
 
