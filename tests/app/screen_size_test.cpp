@@ -274,7 +274,8 @@ TEST(ScreenSize, FullScreenShowsTheWholeGameOnEveryScreen) {
 }
 
 TEST(ScreenSize, WindowsOfAnyShapeShowTheWholeGame) {
-    std::vector<GameRun> runs = {Prepare({1920, 1080, false}, Tap::CardOk), Prepare({1080, 2340, false}, Tap::CardOk)};
+    std::vector<GameRun> runs = {Prepare({1920, 1080, false}, Tap::CardOk), Prepare({1080, 1920, false}, Tap::CardOk),
+                                 Prepare({1080, 2340, false}, Tap::CardOk)};
     std::vector<std::string> commands;
     for (const GameRun& r : runs) commands.push_back(Command(r, TapArgs(r)));
     // And the start scene, the first scene of a normal start: its splash is scaled for the tall
