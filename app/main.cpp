@@ -13,7 +13,7 @@
 #include "Services.h"
 #include "PlayThrough.h"
 #include "StageSolutions.h"
-#include "StageSolver.h"
+#include "SolverCommand.h"
 #include "StartupReport.h"
 #include "flow/InGameManager.h"
 #include "flow/StageValidator.h"
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
 
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
     if (opt.playThrough) return app::PlayThrough(opt, paths);
-    if (opt.solve > 0) return app::RunSolver(opt, paths);
+    if (opt.solve > 0) return solver::RunSolver(opt, paths);
     if (opt.validate) parsed->headless = true;  // checking stages needs no window
 
     engine::World world;
