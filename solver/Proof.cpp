@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,7 @@ std::string ProofSpace::Text() const {
     s += ", or held on to " + std::to_string(walkLimit) + " frames";
     if (turns > 0)
         s += ", turning " + std::string(turns == 1 ? "once" : std::to_string(turns) + " times") +
-             " to any direction at any " + (turnStep == 1 ? std::string("frame") : std::to_string(turnStep) + "th frame");
+             " to any direction at " + (turnStep == 1 ? std::string("any frame") : "every " + std::to_string(turnStep) + " frames");
     else
         s += ", no turn within a press";
     if (waits.empty()) {

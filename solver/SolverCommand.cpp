@@ -72,7 +72,7 @@ Plan Centred(HeadlessStage& stage, Plan plan, int workers, std::uint64_t* plays)
     return plan;
 }
 
-int WritePlan(HeadlessStage& stage, const Plan& plan, const PlanPlay& play, const app::Options& options) {
+int WritePlan(const Plan& plan, const PlanPlay& play, const app::Options& options) {
     std::string error;
     if (!WriteFileSafely(options.solvePlanOut, ScriptText(plan, play.events), OwnFiles(options), error)) {
         std::printf("  FAIL: the plan was not written: %s\n", error.c_str());
@@ -80,7 +80,6 @@ int WritePlan(HeadlessStage& stage, const Plan& plan, const PlanPlay& play, cons
     }
     std::printf("  wrote %s: %s (%s)\n", options.solvePlanOut.c_str(), PlanText(plan).c_str(),
                 play.cleared ? "clears" : "DOES NOT CLEAR");
-    (void)stage;
     return 0;
 }
 
@@ -281,7 +280,7 @@ int Tune(const app::Options& options, const app::Paths& paths, int slot) {
     std::printf("  tuned: %s\n", PlanText(best).c_str());
     if (options.solvePlanOut.empty()) return 0;
     Plan plan = Centred(*stage, best, options.solveThreads, &plays);
-    return WritePlan(*stage, plan, PlayInChild(*stage, plan), options);
+    return WritePlan(plan, PlayInChild(*stage, plan), options);
 }
 
 int Search(const app::Options& options, const app::Paths& paths, int slot) {
@@ -311,7 +310,7 @@ int Search(const app::Options& options, const app::Paths& paths, int slot) {
     if (!clear.found) return 1;
     if (options.solvePlanOut.empty()) return 0;
     Plan plan = Centred(*stage, clear.plan, options.solveThreads, &plays);
-    return WritePlan(*stage, plan, PlayInChild(*stage, plan), options);
+    return WritePlan(plan, PlayInChild(*stage, plan), options);
 }
 
 }  // namespace
