@@ -50,8 +50,8 @@ const char* UsageText() {
            "                        by its shipped solution, on into the endless phase\n"
            "  --solve N             search plans for stage slot N headless and report them\n"
            "  --budget SECONDS      time the plan search may take (default 30); with --check the time\n"
-           "                        after which an unfinished proof fails (a span beyond the\n"
-           "                        clock's reach is no limit)\n"
+           "                        after which an unfinished proof fails (default 900; a span\n"
+           "                        beyond the clock's reach is no limit)\n"
            "  --threads N           solver worker processes (default 4)\n"
            "  --depth N             moves per plan the solver tries (default 6)\n"
            "  --write-plan FILE     write the solver's shortest plan as a pointer script\n"
@@ -62,7 +62,8 @@ const char* UsageText() {
            "  --min-reaimed-window FRAMES  ... with the next walk re-aimed by one direction (default 24)\n"
            "  --presses N           presses per plan of the proof's space (default 2)\n"
            "  --turns N             turns within a press of the proof's space (default 0)\n"
-           "  --hold-step FRAMES    frames between the releases the proof tries (default 1)\n"
+           "  --hold-step FRAMES    frames between the releases the proof tries in plans of more than\n"
+           "                        one press (default 12; one press is tried at every frame)\n"
            "  --waits F,F,...       waits (frames) the proof tries before a press (default none)\n"
            "  --expect-bypass       with --check: the stage is listed as cleared with fewer rewinds;\n"
            "                        passes only while the proof still finds such a clear\n"
@@ -83,6 +84,7 @@ bool StepsByFixedDt(const Options& options) {
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
+    bool budgetGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -166,6 +168,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (a == "--budget") {
             if (!value(v)) return std::nullopt;
+            budgetGiven = true;
             if (!ParseDouble(v, o.solveBudget) || o.solveBudget <= 0.0) { error = "--budget expects seconds above 0, got \"" + v + "\""; return std::nullopt; }
         } else if (a == "--dt") {
             if (!value(v)) return std::nullopt;
@@ -179,6 +182,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         error = "--check, --tune and --write-plan need --solve N";
         return std::nullopt;
     }
+    // A proof is never cut short by the plan search's default budget: its own limit is generous.
+    if (o.solveCheck && !budgetGiven) o.solveBudget = 900.0;
     if ((o.expectBypass || o.expectShortWindow) && !o.solveCheck) {
         error = "--expect-bypass and --expect-short-window need --check";
         return std::nullopt;

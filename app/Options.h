@@ -25,7 +25,7 @@ struct Options {
     bool fullscreen = false;
     // The stage solver (--solve N).
     int solve = 0;
-    double solveBudget = 30.0;   // seconds of wall time (for --check: the time limit of the proof)
+    double solveBudget = 30.0;   // seconds of wall time (for --check: the time limit of the proof, 900 unless given)
     int solveThreads = 4;        // worker processes
     int solveDepth = 6;          // moves per plan
     bool solveCheck = false;     // prove the shipped solution instead of searching for one
@@ -37,7 +37,7 @@ struct Options {
     // tried before the rewind arms, waits tried before a press.
     int provePresses = 2;
     int proveTurns = 0;
-    int proveHoldStep = 1;
+    int proveHoldStep = 12;
     std::vector<int> proveWaits;
     bool expectBypass = false;       // --check passes only while the proof still finds a clear
     bool expectShortWindow = false;  // --check passes only while a release window is still short

@@ -43,4 +43,15 @@ TEST(SolverOptions, ASpaceIsReadAsGiven) {
     EXPECT_DOUBLE_EQ(o->solveBudget, 1e10);
 }
 
+TEST(SolverOptions, AProofWithoutABudgetGetsItsOwnLimit) {
+    std::string error;
+    auto check = app::ParseOptions({"--solve", "7", "--check"}, error);
+    ASSERT_TRUE(check) << error;
+    auto search = app::ParseOptions({"--solve", "7"}, error);
+    ASSERT_TRUE(search) << error;
+    // The plan search's 30 seconds would fail nearly every proof unfinished.
+    EXPECT_GT(check->solveBudget, search->solveBudget);
+    EXPECT_DOUBLE_EQ(check->solveBudget, 900.0);
+}
+
 }  // namespace
