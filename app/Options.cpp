@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -48,14 +49,26 @@ const char* UsageText() {
            "  --play-through        play one game headless from a fresh data directory, each stage\n"
            "                        by its shipped solution, on into the endless phase\n"
            "  --solve N             search plans for stage slot N headless and report them\n"
-           "  --budget SECONDS      time the solver may take (default 30)\n"
+           "  --budget SECONDS      time the plan search may take (default 30); with --check the time\n"
+           "                        after which an unfinished proof fails (default 900; a span\n"
+           "                        beyond the clock's reach is no limit)\n"
            "  --threads N           solver worker processes (default 4)\n"
            "  --depth N             moves per plan the solver tries (default 6)\n"
            "  --write-plan FILE     write the solver's shortest plan as a pointer script\n"
            "  --tune FILE           with --solve: stretch the holds of FILE's moves until they clear\n"
            "  --check               with --solve: prove the shipped solution (clears, release\n"
-           "                        windows, no rewind-free clear within the budget)\n"
-           "  --min-window FRAMES   release window --check requires (default 18)\n"
+           "                        windows, no plan of the proof's space with fewer rewinds clears)\n"
+           "  --min-window FRAMES   release window --check requires, later moves unchanged (default 18)\n"
+           "  --min-reaimed-window FRAMES  ... with the next walk re-aimed by one direction (default 24)\n"
+           "  --presses N           presses per plan of the proof's space (default 2)\n"
+           "  --turns N             turns within a press of the proof's space (default 0)\n"
+           "  --hold-step FRAMES    frames between the releases the proof tries in plans of more than\n"
+           "                        one press (default 12; one press is tried at every frame)\n"
+           "  --waits F,F,...       waits (frames) the proof tries before a press (default none)\n"
+           "  --expect-bypass       with --check: the stage is listed as cleared with fewer rewinds;\n"
+           "                        passes only while the proof still finds such a clear\n"
+           "  --expect-short-window with --check: the stage is listed with a short release window;\n"
+           "                        passes only while one is still short\n"
            "  --fullscreen          start in full screen\n"
            "  --window-size WxH     the window's size (default 540x960); headless, the screen size\n"
            "  --timings             at exit, print where start-up time and memory went\n"
@@ -72,6 +85,7 @@ bool StepsByFixedDt(const Options& options) {
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
+    bool budgetGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -94,6 +108,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         else if (a == "--play-through") o.playThrough = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--check") o.solveCheck = true;
+        else if (a == "--expect-bypass") o.expectBypass = true;
+        else if (a == "--expect-short-window") o.expectShortWindow = true;
         else if (a == "--tune") { if (!value(o.solveTune)) return std::nullopt; }
         else if (a == "--write-plan") { if (!value(o.solvePlanOut)) return std::nullopt; }
         else if (a == "--timings") o.timings = true;
@@ -129,8 +145,31 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--min-window") {
             if (!value(v)) return std::nullopt;
             if (!ParseNumber(v, o.minWindow) || o.minWindow < 0) { error = "--min-window expects a whole number of frames, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--min-reaimed-window") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.minReaimedWindow) || o.minReaimedWindow < 0) { error = "--min-reaimed-window expects a whole number of frames, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--presses") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.provePresses) || o.provePresses < 1 || o.provePresses > 8) { error = "--presses expects a whole number from 1 to 8, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--turns") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.proveTurns) || o.proveTurns < 0 || o.proveTurns > 3) { error = "--turns expects a whole number from 0 to 3, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--hold-step") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.proveHoldStep) || o.proveHoldStep < 1 || o.proveHoldStep > 60) { error = "--hold-step expects a whole number of frames from 1 to 60, got \"" + v + "\""; return std::nullopt; }
+        } else if (a == "--waits") {
+            if (!value(v)) return std::nullopt;
+            o.proveWaits.clear();
+            for (std::size_t at = 0; at <= v.size();) {
+                const std::size_t comma = std::min(v.find(',', at), v.size());
+                int w = 0;
+                if (!ParseNumber(v.substr(at, comma - at), w) || w < 1 || w > 3600) { error = "--waits expects frames from 1 to 3600 separated by commas, got \"" + v + "\""; return std::nullopt; }
+                o.proveWaits.push_back(w);
+                at = comma + 1;
+            }
         } else if (a == "--budget") {
             if (!value(v)) return std::nullopt;
+            budgetGiven = true;
             if (!ParseDouble(v, o.solveBudget) || o.solveBudget <= 0.0) { error = "--budget expects seconds above 0, got \"" + v + "\""; return std::nullopt; }
         } else if (a == "--window-size") {
             if (!value(v)) return std::nullopt;
@@ -151,6 +190,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if ((o.solveCheck || !o.solvePlanOut.empty() || !o.solveTune.empty()) && o.solve == 0) {
         error = "--check, --tune and --write-plan need --solve N";
+        return std::nullopt;
+    }
+    // A proof is never cut short by the plan search's default budget: its own limit is generous.
+    if (o.solveCheck && !budgetGiven) o.solveBudget = 900.0;
+    if ((o.expectBypass || o.expectShortWindow) && !o.solveCheck) {
+        error = "--expect-bypass and --expect-short-window need --check";
         return std::nullopt;
     }
     if (o.headless && o.frames < 0 && !o.validate && !o.playSolutions && !o.playThrough && o.solve == 0) {

@@ -28,13 +28,22 @@ struct Options {
     int windowWidth = 0, windowHeight = 0;
     // The stage solver (--solve N).
     int solve = 0;
-    double solveBudget = 30.0;   // seconds of wall time
+    double solveBudget = 30.0;   // seconds of wall time (for --check: the time limit of the proof, 900 unless given)
     int solveThreads = 4;        // worker processes
     int solveDepth = 6;          // moves per plan
     bool solveCheck = false;     // prove the shipped solution instead of searching for one
     std::string solvePlanOut;    // write the shortest plan as a pointer script
     std::string solveTune;       // stretch the holds of this script's moves until they clear
-    int minWindow = 18;          // frames a rewind's release may move and still clear
+    int minWindow = 18;          // frames a rewind's release may move, the moves after it unchanged
+    int minReaimedWindow = 24;   // ... with the next walk re-aimed by one direction
+    // The proof's space (--check): presses per plan, turns per press, frames between the releases
+    // tried before the rewind arms, waits tried before a press.
+    int provePresses = 2;
+    int proveTurns = 0;
+    int proveHoldStep = 12;
+    std::vector<int> proveWaits;
+    bool expectBypass = false;       // --check passes only while the proof still finds a clear
+    bool expectShortWindow = false;  // --check passes only while a release window is still short
     bool timings = false;        // print where start-up time and memory went, at exit
     std::string servicesFile;   // services settings on top of the shipped and the player's own
     bool events = false;        // print every app event as it is sent

@@ -13,7 +13,7 @@
 #include "Services.h"
 #include "PlayThrough.h"
 #include "StageSolutions.h"
-#include "StageSolver.h"
+#include "SolverCommand.h"
 #include "StartupReport.h"
 #include "flow/InGameManager.h"
 #include "flow/StageValidator.h"
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     // These play on stores of their own and never touch the player's progress.
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
     if (opt.playThrough) return app::PlayThrough(opt, paths);
-    if (opt.solve > 0) return app::RunSolver(opt, paths);
+    if (opt.solve > 0) return solver::RunSolver(opt, paths);
 
     // One game per data directory: a second one would write its stage over the first one's.
     engine::InstanceLock instanceLock;

@@ -374,12 +374,13 @@ TEST(StageProof, AStageThatCanBeWalkedIsCaught) {
 
     const fs::path out = dir / "out.txt";
     const std::string cmd = "STEPBACK_ASSETS=\"" + assets.string() + "\" SDL_AUDIODRIVER=dummy \"" + STEPBACK_BIN +
-                            "\" --solve 3 --check --budget 6 --threads 2 > \"" + out.string() + "\" 2>&1";
+                            "\" --solve 3 --check --presses 1 --threads 2 > \"" + out.string() + "\" 2>&1";
     const int status = std::system(cmd.c_str());
     std::ifstream in(out);
     const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(status, 0) << report;
-    EXPECT_NE(report.find("FAIL: cleared without a rewind"), std::string::npos) << report;
+    EXPECT_NE(report.find("cleared with 0 rewinds"), std::string::npos) << report;
+    EXPECT_NE(report.find("FAIL: cleared with fewer rewinds than the shipped plan"), std::string::npos) << report;
 }
 
 }  // namespace
