@@ -126,8 +126,8 @@ TEST_F(SoundManagerTest, EffectsOffSilencesTheSlotsButNotTheOneOffPlayers) {
     sound->SetEffectSound();
     EXPECT_FALSE(SoundManager::m_isEffectOn);
     for (engine::AudioSource* s : sound->m_effectSnd) EXPECT_FALSE(s->enabled()) << s->name();
-    PlayEffectSlot(3);
-    PlayEffectSlot(2, false);  // the new-chapter jingle plays on its disabled source: silent
+    PlayEffectSlot(eEffectSlot::Door);
+    PlayEffectSlot(eEffectSlot::NewChapter, false);  // the new-chapter jingle plays on its disabled source: silent
     for (engine::AudioSource* s : sound->m_effectSnd) EXPECT_FALSE(s->isPlaying()) << s->name();
 
     sound->PlayEffectSound(eEffect::Fail, 0.7f, false);
@@ -136,8 +136,8 @@ TEST_F(SoundManagerTest, EffectsOffSilencesTheSlotsButNotTheOneOffPlayers) {
 
     sound->SetEffectSound();
     EXPECT_TRUE(SoundManager::m_isEffectOn);
-    PlayEffectSlot(3);
-    EXPECT_TRUE(sound->m_effectSnd[3]->isPlaying());
+    PlayEffectSlot(eEffectSlot::Door);
+    EXPECT_TRUE(sound->m_effectSnd[std::size_t(eEffectSlot::Door)]->isPlaying());
 }
 
 TEST_F(SoundManagerTest, MusicPausesAndResumesWhereItStopped) {
