@@ -42,6 +42,7 @@ public:
     void DontDestroyOnLoad();
     bool dontDestroyOnLoad() const { return dontDestroy_; }
 
+    // Not on a destroyed object, nor on one whose components are being destroyed.
     template <class T> T* AddComponent();
     Component* AddComponent(const TypeInfo& type);
     Component* AddComponent(std::unique_ptr<Component> component, const TypeInfo& type);
@@ -57,6 +58,8 @@ public:
     void OnHierarchyActivityMayHaveChanged(bool wasActiveInHierarchy);
 
     bool destroyed() const { return destroyed_; }
+    // Destroyed, or going now (its components' OnDestroy are running).
+    bool destroyedOrDying() const { return destroyed_ || dying_; }
 
 private:
     friend class Scene;
@@ -71,6 +74,7 @@ private:
     bool activeSelf_ = true;
     bool dontDestroy_ = false;
     bool destroyed_ = false;
+    bool dying_ = false;  // its components' OnDestroy are running
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
