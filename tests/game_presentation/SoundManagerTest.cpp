@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -126,8 +128,8 @@ TEST_F(SoundManagerTest, EffectsOffSilencesTheSlotsButNotTheOneOffPlayers) {
     sound->SetEffectSound();
     EXPECT_FALSE(SoundManager::m_isEffectOn);
     for (engine::AudioSource* s : sound->m_effectSnd) EXPECT_FALSE(s->enabled()) << s->name();
-    PlayEffectSlot(3);
-    PlayEffectSlot(2, false);  // the new-chapter jingle plays on its disabled source: silent
+    PlayEffectSlot(eEffectSlot::Door);
+    PlayEffectSlot(eEffectSlot::NewChapter, false);  // the new-chapter jingle plays on its disabled source: silent
     for (engine::AudioSource* s : sound->m_effectSnd) EXPECT_FALSE(s->isPlaying()) << s->name();
 
     sound->PlayEffectSound(eEffect::Fail, 0.7f, false);
@@ -136,8 +138,8 @@ TEST_F(SoundManagerTest, EffectsOffSilencesTheSlotsButNotTheOneOffPlayers) {
 
     sound->SetEffectSound();
     EXPECT_TRUE(SoundManager::m_isEffectOn);
-    PlayEffectSlot(3);
-    EXPECT_TRUE(sound->m_effectSnd[3]->isPlaying());
+    PlayEffectSlot(eEffectSlot::Door);
+    EXPECT_TRUE(sound->m_effectSnd[std::size_t(eEffectSlot::Door)]->isPlaying());
 }
 
 TEST_F(SoundManagerTest, MusicPausesAndResumesWhereItStopped) {
@@ -190,4 +192,42 @@ TEST_F(SoundManagerTest, SettingPanelFreezesTheGameClockAndHidesItself) {
     world.time.timeScale = 1.f;  // the close button's part
     setting->SettingOff();
     EXPECT_FALSE(panel->activeSelf());
+}
+
+// The slot names of the code agree with the game scene: the source each named slot plays
+// carries the clip made for that slot (the synthesiser names them slot_NN_<what>).
+TEST(EffectSlots, TheGameSceneSourceOfEachNamedSlotCarriesItsClip) {
+    const char* assets = std::getenv("STEPBACK_ASSETS");
+    ASSERT_NE(assets, nullptr);
+    std::ifstream in(std::string(assets) + "/scenes/InGameScene (v3.0).json");
+    ASSERT_TRUE(in);
+    const engine::Json scene = engine::Json::parse(in, nullptr, true, /*ignore_comments=*/true);
+    const engine::Json* soundObj = nullptr;
+    for (const engine::Json& o : scene["objects"])
+        if (o.value("name", "") == "SoundManager") soundObj = &o;
+    ASSERT_NE(soundObj, nullptr);
+    const engine::Json* sources = nullptr;
+    for (const engine::Json& c : (*soundObj)["components"])
+        if (c.value("type", "") == "SoundManager") sources = &c["m_effectSnd"];
+    ASSERT_NE(sources, nullptr);
+    auto clipAt = [&](eEffectSlot slot) -> std::string {
+        const std::size_t i = std::size_t(slot);
+        if (i >= sources->size()) return "(no source)";
+        const std::string path = (*sources)[i].get<std::string>();
+        for (const engine::Json& child : (*soundObj)["children"])
+            if ("/SoundManager/" + child.value("name", "") == path)
+                for (const engine::Json& c : child["components"])
+                    if (c.value("type", "") == "AudioSource") return c.value("clip", "");
+        return "(no clip at " + path + ")";
+    };
+    const std::pair<eEffectSlot, const char*> slots[] = {
+        {eEffectSlot::Switch, "slot_00_switch"},           {eEffectSlot::FakeSwitch, "slot_01_switch_abnormal"},
+        {eEffectSlot::NewChapter, "slot_02_new_chapter"},  {eEffectSlot::Door, "slot_03_door"},
+        {eEffectSlot::Goal, "slot_05_goal"},               {eEffectSlot::Rewind, "slot_06_rewind"},
+        {eEffectSlot::RewindClock, "slot_07_rewind_clock"}, {eEffectSlot::RewindClockWarp, "slot_08_rewind_clock_warp"},
+        {eEffectSlot::Appear, "slot_09_appear"},           {eEffectSlot::Stand, "slot_10_stand"},
+        {eEffectSlot::PuzzleStand, "slot_11_puzzle_stand"}, {eEffectSlot::Lever, "slot_12_lever"},
+        {eEffectSlot::Prison, "slot_13_prison"},
+    };
+    for (const auto& [slot, clip] : slots) EXPECT_EQ(clipAt(slot), clip) << "slot " << int(slot);
 }

@@ -253,16 +253,12 @@ TEST_F(NavTest, DebugViewShowsTheMeshAndAgentPaths) {
     EXPECT_EQ(paths, 1);
 }
 
-TEST_F(NavTest, ComponentsAreRegisteredByName) {
+// Their declared fields' dump and reload is covered for all types by tests/registry.
+TEST_F(NavTest, ComponentsAndTheSurfaceMethodsAreRegisteredByName) {
     RegisterNavTypes();
     const TypeInfo* s = TypeRegistry::Get().Find("NavMeshSurface");
     const TypeInfo* a = TypeRegistry::Get().Find("NavMeshAgent");
     ASSERT_TRUE(s && a);
-    for (const char* f : {"agentRadius", "agentHeight", "agentClimb", "agentSlope", "cellSize", "tileSize", "layerMask"})
-        EXPECT_NE(s->FindField(f), nullptr) << f;
-    for (const char* f : {"speed", "acceleration", "angularSpeed", "stoppingDistance", "radius", "height",
-                          "updateRotation", "obstacleAvoidanceType"})
-        EXPECT_NE(a->FindField(f), nullptr) << f;
     EXPECT_NE(s->FindMethod("BuildNavMesh"), nullptr);
     EXPECT_NE(s->FindMethod("RemoveData"), nullptr);
 }

@@ -26,25 +26,12 @@ void Set(Component& c, const char* field, const Json& value) {
     f->load(c, value, ctx);
 }
 
-TEST(PhysicsFieldTest, EveryComponentIsRegisteredByNameWithItsFields) {
+// Every declared field's dump and reload is covered for all types by tests/registry.
+TEST(PhysicsFieldTest, TheColliderBaseIsRegisteredButCannotBeMade) {
     RegisterPhysicsTypes();
-    World world;
-    GameObject& o = world.scene().CreateObject("Thing");
-    struct Case { const char* type; std::vector<const char*> fields; };
-    const Case cases[] = {
-        {"Rigidbody", {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "constraints", "collisionDetectionMode"}},
-        {"BoxCollider", {"isTrigger", "center", "size"}},
-        {"SphereCollider", {"isTrigger", "center", "radius"}},
-        {"CapsuleCollider", {"isTrigger", "center", "radius", "height", "direction"}},
-    };
-    for (const Case& c : cases) {
-        const TypeInfo* t = TypeRegistry::Get().Find(c.type);
-        ASSERT_NE(t, nullptr) << c.type;
-        Component* made = o.AddComponent(*t);
-        ASSERT_NE(made, nullptr) << c.type;
-        for (const char* f : c.fields) EXPECT_NE(t->FindField(f), nullptr) << c.type << "." << f;
-    }
-    EXPECT_EQ(TypeRegistry::Get().Find("Collider")->create, nullptr) << "the base is abstract";
+    const TypeInfo* collider = TypeRegistry::Get().Find("Collider");
+    ASSERT_NE(collider, nullptr);
+    EXPECT_EQ(collider->create, nullptr) << "the base is abstract";
 }
 
 TEST(PhysicsFieldTest, ConstraintsAndModesReadNamesAndRejectOthers) {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "TweenFixture.h"
+#include "engine/core/Check.h"
 
 using namespace engine;
 
@@ -387,7 +388,12 @@ TEST_F(Tweens, StaleHandlesDoNotReachANewTweenInTheSameSlot) {
     Tween fresh = DOScale(tf, 2.f, 1.f).SetEase(Ease::Linear);
     EXPECT_NE(old.id(), fresh.id());
     EXPECT_FALSE(old.IsActive());
+#if STEPBACK_CHECKS
+    // Configuring a dead tween is a caller's fault the checks stop at.
+    EXPECT_DEATH(old.SetEase(Ease::InQuad), "a tween is configured only while it is alive");
+#else
     old.SetEase(Ease::InQuad);
+#endif
     old.Kill(true);
     EXPECT_TRUE(fresh.IsActive());
     Tick(5);

@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -81,6 +82,8 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component, const TypeInfo& type) {
+    STEPBACK_ASSERT(!destroyedOrDying() && !scene_->tearingDown(),
+                    "components are added only to an object that is not destroyed or being destroyed");
     Component* c = component.get();
     c->owner_ = this;
     c->type_ = &type;

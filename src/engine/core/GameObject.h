@@ -42,6 +42,7 @@ public:
     void DontDestroyOnLoad();
     bool dontDestroyOnLoad() const { return dontDestroy_; }
 
+    // Not on a destroyed object, nor on one whose components are being destroyed.
     template <class T> T* AddComponent();
     Component* AddComponent(const TypeInfo& type);
     Component* AddComponent(std::unique_ptr<Component> component, const TypeInfo& type);
@@ -59,6 +60,8 @@ public:
     bool destroyed() const { return destroyed_; }
     // Holds a component that belongs to the interface tree.
     bool hasInterfaceNode() const;
+    // Destroyed, or going now (its components' OnDestroy are running).
+    bool destroyedOrDying() const { return destroyed_ || dying_; }
 
 private:
     friend class Scene;
@@ -73,6 +76,7 @@ private:
     bool activeSelf_ = true;
     bool dontDestroy_ = false;
     bool destroyed_ = false;
+    bool dying_ = false;  // its components' OnDestroy are running
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -13,7 +13,8 @@
 
 namespace engine {
 
-// Handle to a started routine; empty (false) when none. Stale handles are harmless.
+// Handle to a started routine; empty (false) when none. Stale handles (the routine ended or was
+// stopped) are harmless; a handle is used only with the world that started it.
 struct Coroutine {
     std::uint64_t id = 0;
     explicit operator bool() const { return id != 0; }

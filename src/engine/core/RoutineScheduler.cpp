@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/core/Check.h"
 #include "engine/core/Component.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Log.h"
@@ -81,19 +82,28 @@ Routine::~Routine() {
     if (h_) h_.destroy();
 }
 
+namespace {
+constexpr const char* kWaitOutsideScheduler = "a wait is awaited only by a routine its world runs (started with StartCoroutine)";
+RoutineScheduler& SchedulerForWait() {
+    RoutineScheduler* s = RoutineScheduler::Current();
+    STEPBACK_ASSERT(s, kWaitOutsideScheduler);
+    return *s;
+}
+}  // namespace
+
 template <bool Realtime> void TimedWait<Realtime>::await_suspend(Routine::Handle h) const {
-    RoutineScheduler::Current()->SuspendOnTime(h.promise().id, seconds_, Realtime);
+    SchedulerForWait().SuspendOnTime(h.promise().id, seconds_, Realtime);
 }
 template class TimedWait<false>;
 template class TimedWait<true>;
 void NextFrame::await_suspend(Routine::Handle h) const {
-    RoutineScheduler::Current()->SuspendOnFrame(h.promise().id);
+    SchedulerForWait().SuspendOnFrame(h.promise().id);
 }
 void WaitUntil::await_suspend(Routine::Handle h) const {
-    RoutineScheduler::Current()->SuspendOnPredicate(h.promise().id, &predicate_);
+    SchedulerForWait().SuspendOnPredicate(h.promise().id, &predicate_);
 }
 void WaitForRoutine::await_suspend(Routine::Handle h) const {
-    RoutineScheduler::Current()->SuspendOnRoutine(h.promise().id, routine);
+    SchedulerForWait().SuspendOnRoutine(h.promise().id, routine);
 }
 
 RoutineScheduler::RoutineScheduler() {
@@ -125,8 +135,19 @@ const RoutineScheduler::Entry* RoutineScheduler::Find(std::uint64_t id) const {
     return const_cast<RoutineScheduler*>(this)->Find(id);
 }
 
+bool RoutineScheduler::Issued(std::uint64_t id) const {
+    if (id == 0) return true;  // the empty handle: no routine
+    const std::uint32_t i = IndexOf(id);
+    if (i >= entries_.size()) return false;
+    // A released slot moves on to the next generation: older ones are stale, a newer one (or
+    // the current one of a free slot) was never handed out here.
+    const Entry& e = entries_[i];
+    return GenOf(id) < e.generation || (GenOf(id) == e.generation && e.inUse);
+}
+
 Coroutine RoutineScheduler::Start(Component* owner, Routine routine, std::string_view name) {
     Routine::Handle h = routine.Release();
+    STEPBACK_ASSERT(h, "a routine is started once: not an empty or already started one");
     if (!h) return {};
     std::uint32_t index;
     if (!free_.empty()) {
@@ -189,6 +210,8 @@ void RoutineScheduler::Release(std::uint32_t index) {
 }
 
 void RoutineScheduler::Stop(Coroutine handle) {
+    // A stale handle (its routine ended or was stopped) is fine; one from elsewhere is not.
+    STEPBACK_ASSERT(Issued(handle.id), "a routine handle is used only with the world that started it");
     if (Entry* e = Find(handle.id)) Release(std::uint32_t(e - entries_.data()));
 }
 
@@ -206,12 +229,14 @@ void RoutineScheduler::StopAll(const Component* owner) {
 }
 
 bool RoutineScheduler::IsRunning(Coroutine handle) const {
+    STEPBACK_ASSERT(Issued(handle.id), "a routine handle is used only with the world that started it");
     const Entry* e = Find(handle.id);
     return e && !e->stopRequested;
 }
 
 void RoutineScheduler::SuspendOnTime(std::uint64_t id, double seconds, bool realtime) {
     Entry* e = Find(id);
+    STEPBACK_ASSERT(e && e->running, kWaitOutsideScheduler);
     if (!e) return;
     e->wait = realtime ? WaitKind::RealTime : WaitKind::ScaledTime;
     double now = time_ ? (realtime ? time_->unscaledTime : time_->time) : 0.0;
@@ -220,6 +245,7 @@ void RoutineScheduler::SuspendOnTime(std::uint64_t id, double seconds, bool real
 }
 
 void RoutineScheduler::SuspendOnFrame(std::uint64_t id) {
+    STEPBACK_ASSERT(Find(id) && Find(id)->running, kWaitOutsideScheduler);
     if (Entry* e = Find(id)) {
         e->wait = WaitKind::Frame;
         e->readyFrame = frame() + 1;
@@ -227,6 +253,7 @@ void RoutineScheduler::SuspendOnFrame(std::uint64_t id) {
 }
 
 void RoutineScheduler::SuspendOnPredicate(std::uint64_t id, const std::function<bool()>* predicate) {
+    STEPBACK_ASSERT(Find(id) && Find(id)->running, kWaitOutsideScheduler);
     if (Entry* e = Find(id)) {
         e->wait = WaitKind::Predicate;
         e->predicate = predicate;
@@ -235,6 +262,8 @@ void RoutineScheduler::SuspendOnPredicate(std::uint64_t id, const std::function<
 }
 
 void RoutineScheduler::SuspendOnRoutine(std::uint64_t id, Coroutine other) {
+    STEPBACK_ASSERT(Find(id) && Find(id)->running, kWaitOutsideScheduler);
+    STEPBACK_ASSERT(Issued(other.id), "a routine handle is used only with the world that started it");
     if (Entry* e = Find(id)) {
         e->wait = WaitKind::Routine;
         e->waitOn = other.id;

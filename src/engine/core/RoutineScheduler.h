@@ -73,6 +73,7 @@ private:
 
     Entry* Find(std::uint64_t id);
     const Entry* Find(std::uint64_t id) const;
+    bool Issued(std::uint64_t id) const;  // this scheduler handed the id out (maybe long ago)
     void RunEntry(std::uint32_t index);
     void Release(std::uint32_t index);
     bool IsDue(const Entry& e) const;

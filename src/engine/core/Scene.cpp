@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Check.h"
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
@@ -25,6 +26,7 @@ Scene::~Scene() {
     // Tear down in two passes so OnDestroy may still look at objects that are going too.
     for (Transform* r : std::vector<Transform*>(roots_))
         if (r->gameObject().activeInHierarchy()) r->gameObject().Deactivate();
+    tearingDown_ = true;  // the OnDestroy pass walks every object's components
     for (auto& o : objects_)
         for (auto& c : o->components_)
             if (c->awoken_ && !c->destroyed_) { c->destroyed_ = true; c->OnDestroy(); world_->NotifyDestroyed(*c); }
@@ -36,6 +38,9 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+    STEPBACK_ASSERT(!tearingDown_, "no object is created while its scene is torn down (from OnDestroy)");
+    STEPBACK_ASSERT(!parent || !parent->gameObject().destroyedOrDying(),
+                    "an object is created only under a parent that is not destroyed");
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& o = *objects_.back();
     if (parent) {
@@ -147,11 +152,13 @@ void Scene::RunPendingStarts() {
         startBatch_.swap(pendingStart_);
         pendingStart_.clear();
         std::stable_sort(startBatch_.begin(), startBatch_.end(), UpdateOrderLess);
+        ++walkDepth_;
         for (Component* c : startBatch_) {
             if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
             c->started_ = true;
             c->Start();
         }
+        --walkDepth_;
         startBatch_.clear();
     }
 }
@@ -187,7 +194,12 @@ void Scene::Destroy(Component& component) {
     pendingDestroyComponents_.push_back(&component);
 }
 
-void Scene::DestroyImmediate(GameObject& object) { DestroyNow(object); }
+void Scene::DestroyImmediate(GameObject& object) {
+    // A build that fails inside a hook drops its own objects, which no hook has seen yet.
+    STEPBACK_ASSERT(walkDepth_ == 0 || building(),
+                    "DestroyImmediate is not called while the scene walks its components (use Destroy)");
+    DestroyNow(object);
+}
 
 void Scene::DestroyAllButPersistent() {
     for (Transform* r : std::vector<Transform*>(roots_))
@@ -207,6 +219,7 @@ void Scene::DestroyNow(GameObject& object) {
         }
     };
     Walk::Go(object, subtree);
+    for (GameObject* o : subtree) o->dying_ = true;
     for (GameObject* o : subtree) {
         for (auto& c : o->components_) {
             routines.StopAll(c.get());

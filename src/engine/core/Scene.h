@@ -22,10 +22,13 @@ public:
     const std::string& name() const { return name_; }
     void SetName(std::string n) { name_ = std::move(n); }
 
+    // The parent must be alive (not destroyed), and the scene not being torn down.
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
-    // Destroys at the end of the frame (OnDisable, OnDestroy, then gone).
+    // Destroys at the end of the frame (OnDisable, OnDestroy, then gone); safe in any hook.
     void Destroy(GameObject& object);
     void Destroy(Component& component);
+    // Destroys now; never while the scene walks its components (a hook's own object could go
+    // from under it): outside the frame's phases only (building, loading, tests).
     void DestroyImmediate(GameObject& object);
     // Every object not marked to survive a scene switch, now.
     void DestroyAllButPersistent();
@@ -47,6 +50,7 @@ public:
     void BeginBuild();
     void EndBuild();
     bool building() const { return buildDepth_ > 0; }
+    bool tearingDown() const { return tearingDown_; }
 
     // Frame phases, called by World.
     void RunPendingStarts();
@@ -85,6 +89,8 @@ private:
     std::vector<Component*> buildQueue_;
     int buildDepth_ = 0;
     bool liveDirty_ = false;
+    bool tearingDown_ = false;
+    int walkDepth_ = 0;  // > 0 while a component walk (starts, updates, broadcasts) runs
     unsigned long long sequence_ = 0;
 };
 
@@ -126,11 +132,13 @@ template <class Fn> void Scene::ForEachObject(Fn&& fn) const {
 template <class Fn> void Scene::ForEachLive(Fn&& fn) {
     MergePending();
     // Components enabled during the walk are not in this pass; disabled ones are skipped.
+    ++walkDepth_;
     const std::size_t n = sorted_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = sorted_[i];
         if (c && c->inLiveList_) fn(*c);
     }
+    --walkDepth_;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/Check.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 
@@ -144,6 +145,8 @@ void Transform::DetachFromParent() {
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    STEPBACK_ASSERT(!owner_->destroyedOrDying() && !(newParent && newParent->owner_->destroyedOrDying()),
+                    "a transform is re-parented only between objects that are not destroyed");
     if (newParent == parent_) return;
     if (newParent && newParent->IsChildOf(*this)) return;  // would make a cycle
     if (owner_->hasInterfaceNode() || (parent_ && parent_->owner_->hasInterfaceNode()) ||

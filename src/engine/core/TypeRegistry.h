@@ -8,7 +8,6 @@
 //        .RoutineMethod("PlayerAppear", &MapManager::PlayerAppear);
 //   }
 #include <array>
-#include <cassert>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Check.h"
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 
@@ -127,7 +127,7 @@ public:
 
     template <class U, class F> TypeBuilder& Field(const char* name, F U::*member) {
         static_assert(std::is_base_of_v<U, T>);
-        assert(name[0] != '$' && "field names starting with $ are kept for the state dump");
+        STEPBACK_ASSERT(name[0] != '$', "field names starting with $ are kept for the state dump");
         FieldInfo f;
         f.name = name;
         f.save = [member](const Component& c) {

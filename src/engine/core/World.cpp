@@ -1,10 +1,10 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <cassert>
 #include <chrono>
 #include <future>
 
+#include "engine/core/Check.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -39,7 +39,7 @@ World::~World() {
 }
 
 World& World::Current() {
-    assert(g_current && "no World exists");
+    STEPBACK_ASSERT(g_current, "a world exists before anything asks for the current one");
     return *g_current;
 }
 World* World::CurrentOrNull() { return g_current; }
@@ -82,6 +82,8 @@ void World::NotifyDestroyed(GameObject& o) {
 }
 
 void World::Tick(float dt) {
+    STEPBACK_ASSERT(!inFrame_, "a world's frame does not run inside its own frame (Tick from a hook)");
+    inFrame_ = true;
     MakeCurrent();
     input.BeginFrame();
 
@@ -118,6 +120,7 @@ void World::Tick(float dt) {
     ForEachSubsystem([](Subsystem& s) { s.OnPostLateUpdate(); });
     ForEachSubsystem([](Subsystem& s) { s.OnRender(); });
     scene_->ProcessDestroys();
+    inFrame_ = false;  // the end of the frame: scene switches may build and destroy from here
     FinishPendingLoads();
     ++time.frameCount;
 }
@@ -152,6 +155,7 @@ AsyncOperation& World::LoadSceneAsync(const std::string& name) {
 }
 
 bool World::LoadSceneNow(const std::string& name, std::string* error) {
+    STEPBACK_ASSERT(!inFrame_, "a scene is switched now only outside a frame (from a hook, use LoadScene)");
     std::string err;
     std::shared_ptr<void> prepared;
     if (sceneSource_.prepare) prepared = sceneSource_.prepare(name, err);

@@ -66,7 +66,9 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world of this thread's game (the most recently created one still alive).
+    // The current world: one per process, shared by every thread (the most recently created
+    // one still alive, or the last made current; Tick makes its world current). Two worlds
+    // must not run on two threads at once.
     static World& Current();
     static World* CurrentOrNull();
     void MakeCurrent();
@@ -152,6 +154,7 @@ private:
     bool pendingSceneSwitch_ = false;
     double fixedAccumulator_ = 0.0;
     bool quitRequested_ = false;
+    bool inFrame_ = false;  // from the start of Tick to the end-of-frame scene switch
     World* previous_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Check.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenRecord.h"
 
@@ -21,6 +22,15 @@ TweenRecord* Record(std::uint64_t id) {
     return m ? m->Resolve(id) : nullptr;
 }
 
+// Setting up a tween that is gone would be lost without a word (an OnComplete that never runs):
+// configuring calls need a live tween. Queries, Kill, Complete and the playback calls stay
+// no-ops on a dead handle, since a tween may finish at any frame.
+TweenRecord* Configured(std::uint64_t id) {
+    TweenRecord* r = Record(id);
+    STEPBACK_ASSERT(r, "a tween is configured only while it is alive (this handle's tween was killed or has finished)");
+    return r;
+}
+
 }  // namespace
 
 bool Tween::IsActive() const { return Record(id_) != nullptr; }
@@ -36,18 +46,18 @@ bool Tween::IsComplete() const {
 }
 
 Tween& Tween::SetEase(Ease ease) {
-    if (TweenRecord* r = Record(id_)) r->ease = ease;
+    if (TweenRecord* r = Configured(id_)) r->ease = ease;
     return *this;
 }
 
 Tween& Tween::SetDelay(float seconds) {
-    TweenRecord* r = Record(id_);
+    TweenRecord* r = Configured(id_);
     if (r && !r->started && r->parent == TweenRecord::kNone) r->delay = std::max(0.f, seconds);
     return *this;
 }
 
 Tween& Tween::SetLoops(int loops, LoopType type) {
-    TweenRecord* r = Record(id_);
+    TweenRecord* r = Configured(id_);
     if (!r || r->started || r->parent != TweenRecord::kNone) return *this;
     r->loops = loops < 0 ? -1 : std::max(1, loops);
     r->loopType = type;
@@ -55,53 +65,54 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
 }
 
 Tween& Tween::SetUpdate(bool unscaledTime) {
-    if (TweenRecord* r = Record(id_)) r->unscaled = unscaledTime;
+    if (TweenRecord* r = Configured(id_)) r->unscaled = unscaledTime;
     return *this;
 }
 
 Tween& Tween::SetRelative(bool relative) {
-    TweenRecord* r = Record(id_);
+    TweenRecord* r = Configured(id_);
     if (r && !r->started && !r->startCaptured) r->relative = relative;
     return *this;
 }
 
 Tween& Tween::SetAutoKill(bool autoKill) {
-    if (TweenRecord* r = Record(id_)) r->autoKill = autoKill;
+    if (TweenRecord* r = Configured(id_)) r->autoKill = autoKill;
     return *this;
 }
 
 Tween& Tween::SetTarget(const void* target) {
-    if (TweenRecord* r = Record(id_)) Manager()->SetTargets(id_, target, r->owner);
+    if (TweenRecord* r = Configured(id_)) Manager()->SetTargets(id_, target, r->owner);
     return *this;
 }
 
 Tween& Tween::From() {
+    if (!Configured(id_)) return *this;
     if (TweenManager* m = Manager()) m->From(id_);
     return *this;
 }
 
 Tween& Tween::OnStart(std::function<void()> fn) {
-    if (TweenRecord* r = Record(id_)) r->onStart = std::move(fn);
+    if (TweenRecord* r = Configured(id_)) r->onStart = std::move(fn);
     return *this;
 }
 
 Tween& Tween::OnUpdate(std::function<void()> fn) {
-    if (TweenRecord* r = Record(id_)) r->onUpdate = std::move(fn);
+    if (TweenRecord* r = Configured(id_)) r->onUpdate = std::move(fn);
     return *this;
 }
 
 Tween& Tween::OnStepComplete(std::function<void()> fn) {
-    if (TweenRecord* r = Record(id_)) r->onStepComplete = std::move(fn);
+    if (TweenRecord* r = Configured(id_)) r->onStepComplete = std::move(fn);
     return *this;
 }
 
 Tween& Tween::OnComplete(std::function<void()> fn) {
-    if (TweenRecord* r = Record(id_)) r->onComplete = std::move(fn);
+    if (TweenRecord* r = Configured(id_)) r->onComplete = std::move(fn);
     return *this;
 }
 
 Tween& Tween::OnKill(std::function<void()> fn) {
-    if (TweenRecord* r = Record(id_)) r->onKill = std::move(fn);
+    if (TweenRecord* r = Configured(id_)) r->onKill = std::move(fn);
     return *this;
 }
 

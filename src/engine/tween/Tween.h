@@ -45,7 +45,10 @@ float Evaluate(Ease ease, float t);  // t in 0..1
 
 enum class LoopType { Restart, Yoyo, Incremental };
 
-// A weak handle to a pooled tween or sequence; every call on a dead handle is a no-op.
+// A weak handle to a pooled tween or sequence. Queries, Kill, Complete and the playback calls
+// are no-ops on a dead handle (a tween may end at any frame); configuring one (Set..., On...,
+// From, a sequence's Append... or appending a dead tween) is the caller's fault: stopped with a
+// message in debug builds, a no-op in release builds.
 class Tween {
 public:
     Tween() = default;

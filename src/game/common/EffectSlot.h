@@ -4,20 +4,22 @@
 // jingle just plays on a disabled source, which stays silent.
 #include <cstddef>
 
+#include "common/eEffectSlot.h"
 #include "presentation/SoundManager.h"
 
-inline engine::AudioSource* EffectSource(int a_slot) {
+inline engine::AudioSource* EffectSource(eEffectSlot a_slot) {
     SoundManager* snd = SoundManager::uniqueInstance;
-    if (!snd || a_slot < 0 || std::size_t(a_slot) >= snd->m_effectSnd.size()) return nullptr;
-    return snd->m_effectSnd[std::size_t(a_slot)];
+    const auto index = std::size_t(a_slot);
+    if (!snd || int(a_slot) < 0 || index >= snd->m_effectSnd.size()) return nullptr;
+    return snd->m_effectSnd[index];
 }
 
-inline bool EffectSourceEnabled(int a_slot) {
+inline bool EffectSourceEnabled(eEffectSlot a_slot) {
     engine::AudioSource* s = EffectSource(a_slot);
     return s && s->enabled();
 }
 
-inline void PlayEffectSlot(int a_slot, bool a_checkEnabled = true) {
+inline void PlayEffectSlot(eEffectSlot a_slot, bool a_checkEnabled = true) {
     engine::AudioSource* s = EffectSource(a_slot);
     if (!s || (a_checkEnabled && !s->enabled())) return;
     s->Play();

@@ -241,7 +241,7 @@ engine::Routine InGameManager::GameReady() {
     }
 
     if (m_stageNum != 1 && (m_stageNum - 1) % kChapterLength == 0) {
-        PlayEffectSlot(2, false);
+        PlayEffectSlot(eEffectSlot::NewChapter, false);
         if (m_newChapterObj) m_newChapterObj->SetActive(true);
     }
     SetBackground(m_stageNum);

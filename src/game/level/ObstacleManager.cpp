@@ -24,16 +24,6 @@
 
 namespace {
 
-// Effect source slots of the sound manager played by the furniture.
-constexpr int kSlotSwitch = 0;
-constexpr int kSlotFakeSwitch = 1;
-constexpr int kSlotDoor = 3;
-constexpr int kSlotGoal = 5;
-constexpr int kSlotStand = 10;
-constexpr int kSlotPuzzleStand = 11;
-constexpr int kSlotLever = 12;
-constexpr int kSlotPrison = 13;
-
 const engine::Color kBlueGlow = engine::Color(0.07f, 0.323f, 0.749f, 0.f) * 2.f;
 const engine::Color kRedGlow = engine::Color(2.8f, 0.65f, 0.65f, 0.f) * 0.75f;
 const engine::Color kCloseGlow = engine::Color(3.f, 0.2f, 0.2f, 0.f) * 2.f;
@@ -183,7 +173,7 @@ void ObstacleManager::SwitchOpenPress() {
     if (m_isSwitchClick) return;
     HapticTick();
     if (m_isNormal) {
-        PlayEffectSlot(kSlotSwitch);
+        PlayEffectSlot(eEffectSlot::Switch);
         if (theCamera) theCamera->CameraShake();
         // Yellow and uncoloured switches keep the glow they have.
         if (m_switchColorType == eSwitchColor::Blue)
@@ -195,7 +185,7 @@ void ObstacleManager::SwitchOpenPress() {
                 if (gem) gem->SetMaterial(m_doorGemMtrl[0]);
     } else {
         // A fake switch: its own sound and smoke, greyed out, but it still drives its lists.
-        PlayEffectSlot(kSlotFakeSwitch);
+        PlayEffectSlot(eEffectSlot::FakeSwitch);
         PlaceAndPlay(m_abnoramlEffect, transform().position() + engine::Vec3(0.f, 3.f, 0.f));
         SetOwnColor(m_switchRdr, 0, "_Color", kFakeGrey);
     }
@@ -208,7 +198,7 @@ void ObstacleManager::SwitchOpenPress() {
 
 void ObstacleManager::SwitchClosePress() {
     if (m_isSwitchClick) return;
-    PlayEffectSlot(kSlotSwitch);
+    PlayEffectSlot(eEffectSlot::Switch);
     HapticTick();
     if (theCamera) theCamera->CameraShake();
     m_isSwitchClick = true;
@@ -225,7 +215,7 @@ void ObstacleManager::SwitchClosePress() {
 void ObstacleManager::LeverPull() {
     if (m_isSwitchClick) return;
     m_isSwitchClick = true;  // the lever's collider stays on; the flag alone guards it
-    PlayEffectSlot(kSlotLever);
+    PlayEffectSlot(eEffectSlot::Lever);
     HapticTick();
     if (theCamera) theCamera->CameraShake();
     engine::DOLocalMove(transform(), kLeverPulledPos, 0.1f);
@@ -238,7 +228,7 @@ void ObstacleManager::LeverPull() {
 
 void ObstacleManager::GoalReached() {
     if (InGameManager* game = InGameManager::uniqueInstance) game->m_curGameState = eGameState::Clear;
-    PlayEffectSlot(kSlotGoal);
+    PlayEffectSlot(eEffectSlot::Goal);
     if (!RemoteSetter::testStage)
         if (TimeSpriteProduction* clock = TimeSpriteProduction::uniqueInstance) clock->SetActive(false);
     if (PlayerManager* player = PlayerManager::uniqueInstance) player->Clear(m_portalTf);
@@ -255,7 +245,7 @@ engine::Routine ObstacleManager::SetAppearObstacle() {
     // The prison rises by itself; the routine goes straight on to the doors.
     if (m_tfPrision) {
         engine::Transform* prison = m_tfPrision;
-        PlayEffectSlot(kSlotPrison);
+        PlayEffectSlot(eEffectSlot::Prison);
         std::vector<engine::BoxCollider*> bars;
         prison->gameObject().GetComponents<engine::BoxCollider>(bars);
         for (engine::BoxCollider* c : bars) c->SetEnabled(true);
@@ -277,7 +267,7 @@ engine::Routine ObstacleManager::SetAppearObstacle() {
 
     // Door n shows its pair of opening effects: pair (0, 1) for even n, (2, 3) for odd n.
     for (std::size_t n = 0; n < m_openDoorObj.size(); ++n) {
-        PlayEffectSlot(kSlotDoor);
+        PlayEffectSlot(eEffectSlot::Door);
         if (!m_doorOpenEffect.empty()) {
             const bool even = n % 2 == 0;
             const std::size_t first = even ? 0 : 2;
@@ -310,7 +300,7 @@ engine::Routine ObstacleManager::SetAppearObstacle() {
         if (stand) {
             stand->SetActive(true);
             engine::DOLocalMoveY(stand->transform(), m_appearY, 0.5f).OnComplete([this, k] {
-                PlayEffectSlot(m_isPuszzle ? kSlotPuzzleStand : kSlotStand);
+                PlayEffectSlot(m_isPuszzle ? eEffectSlot::PuzzleStand : eEffectSlot::Stand);
                 // Stand 0 has no effect of its own.
                 if (k >= 1)
                     if (engine::ParticleSystem* effect = At(m_appearStandEffect, k - 1)) effect->Play();
@@ -332,7 +322,7 @@ engine::Routine ObstacleManager::SetDisappearObstacle() {
         co_await m_delayTime1;
     }
     for (engine::GameObject* door : m_closeDoorObj) {
-        PlayEffectSlot(kSlotDoor);
+        PlayEffectSlot(eEffectSlot::Door);
         if (door) engine::DOLocalMoveY(door->transform(), 1.f, 1.f);
         co_await m_delayTime0;
     }

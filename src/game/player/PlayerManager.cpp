@@ -286,7 +286,7 @@ void PlayerManager::PlayerReady() {
         .AppendCallback([this] {
             engine::DOScale(transform(), 1.f, 0.2f)
                 .SetEase(engine::Ease::OutBounce)
-                .OnStart([] { PlayEffectSlot(9); })
+                .OnStart([] { PlayEffectSlot(eEffectSlot::Appear); })
                 .OnComplete([this] { SetTrailRenderer(true); });
             m_isMouseDown = false;
             Trigger("Appear");
@@ -467,7 +467,7 @@ engine::Routine PlayerManager::TimeBack() {
     SetKinematic(true);
     if (TimeSpriteProduction::uniqueInstance) TimeSpriteProduction::uniqueInstance->StartTimeBack();
     SetBodyMaterial(m_alterEgoMtrl);
-    PlayEffectSlot(6);
+    PlayEffectSlot(eEffectSlot::Rewind);
     // The list may shrink meanwhile (a follower move completing): re-read its count each step.
     for (std::size_t n = 0; n < m_movePosList.size(); ++n) {
         engine::DOMove(transform(), m_movePosList[n], 0.01f);

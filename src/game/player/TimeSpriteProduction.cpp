@@ -70,9 +70,9 @@ void TimeSpriteProduction::OnDisable() {
 void TimeSpriteProduction::SetActive(bool a_active) { gameObject().SetActive(a_active); }
 
 void TimeSpriteProduction::StartTimeBack() {
-    if (EffectSourceEnabled(7)) {
-        PlayEffectSlot(7);
-        PlayEffectSlot(8, false);
+    if (EffectSourceEnabled(eEffectSlot::RewindClock)) {
+        PlayEffectSlot(eEffectSlot::RewindClock);
+        PlayEffectSlot(eEffectSlot::RewindClockWarp, false);
     }
     m_color = StartCoroutine(CorTimeColor());
     m_hour = StartCoroutine(CorHour());
