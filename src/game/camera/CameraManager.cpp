@@ -130,10 +130,7 @@ void CameraManager::FrameStage() {
     if (!game || !camera || game->m_stageNum < 1 || game->m_stageNum > int(game->m_stageObj.size())) return;
     const engine::GameObject* stage = game->m_stageObj[std::size_t(game->m_stageNum - 1)];
     if (!stage) return;
-    framing::View view;
-    view.rotation = m_playRotation;
-    view.fovY = camera->fieldOfView;
-    view.aspect = camera->aspect();
+    const framing::View view = framing::ViewOf(*camera, m_playRotation, camera->aspect());
     const Vec3 base = PlayerPosition() + m_offset;
     const std::vector<framing::Cover> covers = framing::PlayCovers(view.aspect, game->m_realStageNum == 1);
     // The whole stage where it fits within the rig's reach, else its pieces; a stage too big

@@ -7,6 +7,7 @@
 #include "camera/CanonPlatform.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "level/GolemCPI.h"
@@ -17,6 +18,15 @@
 #include "presentation/MinePreview.h"
 
 namespace framing {
+
+View ViewOf(const engine::Camera& camera, const engine::Quat& rotation, float aspect) {
+    View v;
+    v.rotation = rotation;
+    v.aspect = aspect;
+    const engine::Mat4 proj = camera.ProjectionMatrix(aspect);
+    v.fovY = proj[1][1] > 0.f ? 2.f * std::atan(1.f / proj[1][1]) * engine::kRad2Deg : camera.fieldOfView;
+    return v;
+}
 
 namespace {
 

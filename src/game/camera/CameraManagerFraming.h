@@ -11,6 +11,10 @@
 #include "engine/core/Math.h"
 
 namespace engine {
+class Camera;
+}
+
+namespace engine {
 class GameObject;
 class Scene;
 }  // namespace engine
@@ -34,6 +38,10 @@ struct View {
     float fovY = 60.f;   // degrees
     float aspect = 9.f / 16.f;
 };
+
+// What `camera` shows on a screen of `aspect`: on a screen taller than the kept shape the
+// renderer keeps the view's width and opens the vertical angle, so framing must use that angle.
+View ViewOf(const engine::Camera& camera, const engine::Quat& rotation, float aspect);
 
 // One point that must be on screen, and the piece it belongs to.
 struct Mark {

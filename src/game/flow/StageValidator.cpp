@@ -164,10 +164,7 @@ void StageValidator::ValidateFraming(const CameraManager& cam, const engine::Gam
     if (!camera || !start) return;  // the start-point rule above reports a missing start
     const std::vector<framing::Mark> marks = framing::StageMarks(stage);
     for (const float aspect : kFramingAspects) {
-        framing::View view;
-        view.rotation = cam.transform().rotation();
-        view.fovY = camera->fieldOfView;
-        view.aspect = aspect;
+        const framing::View view = framing::ViewOf(*camera, cam.transform().rotation(), aspect);
         // Slot 1 is the first stage a new player meets, with its hint plate at the bottom.
         const std::vector<framing::Cover> covers = framing::PlayCovers(aspect, slot == 1);
         const framing::Result r = framing::Frame(view, start->transform().position() + cam.m_offset, marks, covers);
