@@ -58,7 +58,11 @@ void StartupReport::FramePresented(std::int64_t frame, bool playerCanAct) {
     if (firstFrame_ < 0) {
         firstFrame_ = t;
         firstFrameRssKb_ = StatusKb("VmRSS");
+    } else if (t - lastFrame_ > longestGap_) {
+        longestGap_ = t - lastFrame_;
+        longestGapFrame_ = frame;
     }
+    lastFrame_ = t;
     if (playerCanAct && firstPlay_ < 0) {
         firstPlay_ = t;
         firstPlayFrame_ = frame;
@@ -77,6 +81,9 @@ void StartupReport::Print(std::FILE* out) const {
                      Ms(pre + firstPlay_), (long long)firstPlayFrame_);
     else
         std::fprintf(out, "timings: the player could not act yet when the run ended\n");
+    if (longestGapFrame_ >= 0)
+        std::fprintf(out, "timings: longest frame after the first     %7.1f ms (frame %lld)\n", Ms(longestGap_),
+                     (long long)longestGapFrame_);
     double timed = 0;
     for (const auto& p : engine::timings::Phases()) {
         std::fprintf(out, "timings:   %-28s %7.1f ms (%d)\n", p.name, Ms(p.seconds), p.count);

@@ -1,6 +1,7 @@
 #pragma once
 // The --timings report: process start to the first presented frame and to the first frame in
-// which the player can act, the start-up phases the engine timed, and where resident memory goes.
+// which the player can act, the longest frame after the first (where a scene switch stalls),
+// the start-up phases the engine timed, and where resident memory goes.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,9 @@ private:
     double firstFrame_ = -1;  // main to the first presented frame
     double firstPlay_ = -1;   // main to the first frame the player can act in
     std::int64_t firstPlayFrame_ = -1;
+    double lastFrame_ = -1;    // main to the last presented frame
+    double longestGap_ = 0;    // the longest time between two presented frames (a scene switch)
+    std::int64_t longestGapFrame_ = -1;
     long firstFrameRssKb_ = 0;
 };
 

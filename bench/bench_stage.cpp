@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "EngineSetup.h"
@@ -83,10 +84,15 @@ void BM_StageFrame(benchmark::State& state) {
     std::vector<double> micros;
     micros.reserve(1 << 16);
     std::uint64_t allocs = 0, frames = 0;
+    // STEPBACK_ALLOC_TRACE=1: the call stack of every allocation of a measured frame on stderr.
+    const char* trace = std::getenv("STEPBACK_ALLOC_TRACE");
+    const bool tracing = trace && *trace && *trace != '0';
     for (auto _ : state) {
         const std::uint64_t before = AllocCount();
         const auto t0 = std::chrono::steady_clock::now();
+        SetAllocTrace(tracing);
         world.Tick(kFrame);
+        SetAllocTrace(false);
         const auto t1 = std::chrono::steady_clock::now();
         allocs += AllocCount() - before;
         ++frames;

@@ -1,6 +1,9 @@
 // Particle and trail simulation, headless: counts, lifetimes, emission control, points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -119,6 +122,46 @@ TEST_F(Particles, BurstCyclesRepeatEveryLoopAndRespectTheStartDelay) {
     EXPECT_EQ(ps.particleCount(), 10);
     Run(0.5f);  // the next cycle's two bursts
     EXPECT_EQ(ps.particleCount(), 20);
+}
+
+// Play makes room once for as many particles as can live at a time, so the list never
+// reallocates in play (a frame that grows it pays for the allocation and the copy).
+TEST_F(Particles, PlayMakesRoomForThePeakSoPlayNeverGrowsTheList) {
+    struct Case {
+        const char* name;
+        float rate;
+        ParticleRange lifetime;
+        std::vector<ParticleBurst> bursts;
+        float duration;
+        int maxParticles;
+    };
+    const Case cases[] = {
+        {"a stream with random lifetimes", 40.f, {0.5f, 1.5f}, {}, 1.f, 1000},
+        {"looping bursts outliving their cycle", 0.f, {1.2f}, {{0.f, 7, 3, 0.1f}}, 0.5f, 1000},
+        {"a stream and bursts held to the maximum", 200.f, {2.f}, {{0.1f, 50, 1, 0.1f}}, 0.5f, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject& o = world.scene().CreateObject(c.name);
+        o.SetActive(false);
+        auto* ps = o.AddComponent<ParticleSystem>();
+        ps->rateOverTime = c.rate;
+        ps->startLifetime = c.lifetime;
+        ps->bursts = c.bursts;
+        ps->duration = c.duration;
+        ps->maxParticles = c.maxParticles;
+        o.SetActive(true);  // plays on awake
+        for (int i = 0; i < 10 && ps->particleCount() == 0; ++i) world.Tick(kDt);
+        ASSERT_GT(ps->particleCount(), 0);
+        const ParticleSystem::Particle* storage = ps->particles().data();
+        int peak = 0;
+        for (int i = 0; i < 300; ++i) {
+            world.Tick(kDt);
+            peak = std::max(peak, ps->particleCount());
+            ASSERT_EQ(ps->particles().data(), storage) << "frame " << i << ", " << ps->particleCount() << " alive";
+        }
+        EXPECT_GT(peak, c.maxParticles < 1000 ? c.maxParticles - 1 : 10);
+    }
 }
 
 TEST_F(Particles, PlayAndStopReachChildSystemsUnlessToldNot) {

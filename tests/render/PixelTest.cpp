@@ -11,6 +11,13 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
 
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
 namespace rendertest {
 namespace {
 
@@ -33,6 +40,56 @@ TEST_F(PixelTest, EmissiveColourShowsOnAnUnlitBlackSurface) {
     m.SetColor("_EmissionColor", Color(6.f, 0.4f, 0.4f, 0));
     Draw();
     EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(1.f, 0.4f / 6.f, 0.4f / 6.f, 1.f)));
+}
+
+// A picture read from a file is kept by the GL texture alone once uploaded: what it shows, and
+// what its pixels read back as, are still the file's; a picture changed after loading keeps its
+// own pixels; one whose file has gone reads back cleared, at its size, without a crash.
+TEST_F(PixelTest, APictureFromAFileLivesOnInItsGLTextureOnceUploaded) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("stepback-picture-" + std::to_string(::getpid()) + ".png");
+    const std::vector<std::uint8_t> orange = [] {
+        std::vector<std::uint8_t> px;
+        for (int i = 0; i < 8 * 8; ++i) px.insert(px.end(), {230, 128, 26, 255});
+        return px;
+    }();
+    ASSERT_NE(stbi_write_png(file.string().c_str(), 8, 8, 4, orange.data(), 8 * 4), 0);
+    Texture picture;
+    std::string error;
+    ASSERT_TRUE(Texture::LoadPNG(file.string(), picture, error)) << error;
+    ASSERT_TRUE(picture.canReloadPixels());
+
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    Material m(Shader::Find("Unlit"));
+    m.SetTexture("_MainTex", &picture);
+    AddMesh("Cube", {0, 0, 0}, &m);
+    const Color shown(230 / 255.f, 128 / 255.f, 26 / 255.f, 1.f);
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), shown));
+    EXPECT_FALSE(picture.holdsPixels());
+    EXPECT_TRUE(Near(picture.GetPixel(3, 4), shown));  // decoded again from the file
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), shown));
+
+    // Changed after loading: no longer the file's picture, so its pixels stay with it.
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) picture.SetPixel(x, y, Color(0.f, 0.f, 1.f, 1.f));
+    picture.MarkDirty();
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(0.f, 0.f, 1.f, 1.f)));
+    EXPECT_TRUE(picture.holdsPixels());
+    EXPECT_FALSE(picture.canReloadPixels());
+
+    // Released, then its file removed: reading it back gives a cleared picture of its size.
+    Texture gone;
+    ASSERT_TRUE(Texture::LoadPNG(file.string(), gone, error)) << error;
+    m.SetTexture("_MainTex", &gone);
+    Draw();
+    ASSERT_FALSE(gone.holdsPixels());
+    std::filesystem::remove(file);
+    EXPECT_TRUE(Near(gone.GetPixel(7, 7), Color(0.f, 0.f, 0.f, 0.f)));
+    EXPECT_EQ(gone.width(), 8);
+    EXPECT_EQ(gone.height(), 8);
 }
 
 TEST_F(PixelTest, LightFacingSideIsBrighterThanTheShadowedSide) {

@@ -156,6 +156,11 @@ Coroutine RoutineScheduler::Start(Component* owner, Routine routine, std::string
     } else {
         index = std::uint32_t(entries_.size());
         entries_.emplace_back();
+        // Every slot stands at most once in each of these lists: sized with the slots, they
+        // never grow while routines come and go.
+        free_.reserve(entries_.capacity());
+        retired_.reserve(entries_.capacity());
+        order_.reserve(entries_.capacity());
     }
     Entry& e = entries_[index];
     e.handle = h;

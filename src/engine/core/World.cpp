@@ -171,6 +171,12 @@ bool World::LoadSceneNow(const std::string& name, std::string* error) {
     return ok;
 }
 
+bool World::sceneLoadPending() const {
+    for (const auto& l : loads_)
+        if (!l->op.done_) return true;
+    return false;
+}
+
 void World::FinishPendingLoads() {
     if (pendingSceneSwitch_) {
         pendingSceneSwitch_ = false;

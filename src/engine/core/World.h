@@ -130,6 +130,8 @@ public:
     // Prepares in the background; switches at the end of the first frame on which the
     // preparation is ready and allowSceneActivation is true.
     AsyncOperation& LoadSceneAsync(const std::string& name);
+    // True while a LoadSceneAsync has not switched in (or failed) yet.
+    bool sceneLoadPending() const;
     // Builds `name` now (used at start-up and by tests).
     bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
     void NotifyDestroyed(Component& c);

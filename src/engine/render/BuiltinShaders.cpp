@@ -134,8 +134,10 @@ float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 // Where the four diagonal neighbours differ enough in brightness, the pixel is blended along
 // the edge's direction (blurring across the edge would only soften it). The probes read whole
-// texels (texelFetch, no filtering: the cheap path on software GL); only edge pixels pay for
-// the filtered taps along the edge.
+// texels (texelFetch, no filtering: the cheap path on software GL); only edge pixels take the
+// two filtered taps along the edge, near the pixel (taps further out smooth long, shallow steps
+// a little more but cost as much again, and llvmpipe runs the edge branch for whole blocks of
+// pixels at once).
 vec3 SmoothEdges(ivec2 p, vec2 uv, vec3 centre) {
     ivec2 hi = textureSize(_MainTex, 0) - 1;
     float lNW = Luma(texelFetch(_MainTex, clamp(p + ivec2(-1, 1), ivec2(0), hi), 0).rgb);
@@ -151,10 +153,7 @@ vec3 SmoothEdges(ivec2 p, vec2 uv, vec3 centre) {
     float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
     float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
     dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * px;
-    vec3 near = 0.5 * (texture(_MainTex, uv - dir / 6.0).rgb + texture(_MainTex, uv + dir / 6.0).rgb);
-    vec3 far = 0.5 * near + 0.25 * (texture(_MainTex, uv - dir * 0.5).rgb + texture(_MainTex, uv + dir * 0.5).rgb);
-    float lFar = Luma(far);
-    return (lFar < lMin || lFar > lMax) ? near : far;
+    return 0.5 * (texture(_MainTex, uv - dir / 6.0).rgb + texture(_MainTex, uv + dir / 6.0).rgb);
 }
 )";
 

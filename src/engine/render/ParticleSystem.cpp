@@ -40,7 +40,20 @@ void ParticleSystem::Play(bool withChildren) {
         ps.emitCarry_ = 0.f;
         ps.cycle_ = 0;
         ps.burstsDone_.assign(ps.bursts.size(), 0);
+        ps.ReserveForPeak();
     });
+}
+
+void ParticleSystem::ReserveForPeak() {
+    // How many can be alive at once: the steady stream over one lifetime, and every burst of
+    // the cycles a particle can outlive. Room for that once, so no frame of play grows the list.
+    const float life = std::max(startLifetime.min, startLifetime.max);
+    double peak = std::ceil(double(std::max(rateOverTime, 0.f)) * double(std::max(life, 0.f))) + 1.0;
+    double burst = 0.0;
+    for (const ParticleBurst& b : bursts) burst += double(std::max(b.count, 0)) * double(std::max(b.cycles, 1));
+    if (looping) burst *= 1.0 + std::ceil(double(life) / double(std::max(duration, Limits::kMinDuration)));
+    peak = std::min(peak + burst, double(std::max(maxParticles, 0)));
+    particles_.reserve(std::size_t(peak));
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleStopBehavior behavior) {

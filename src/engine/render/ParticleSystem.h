@@ -143,6 +143,7 @@ private:
     bool drawnByInterface_ = false;
     template <class Fn> void ForSelfAndChildren(bool withChildren, Fn&& fn);
     void EmitOne(Random& random, const Mat4& toWorld, const Quat& worldRotation);
+    void ReserveForPeak();
 
     std::vector<Particle> particles_;
     bool playing_ = false;

@@ -91,6 +91,10 @@ void RenderSystem::OnRender() {
     if (!frame_) frame_ = std::make_unique<FrameRenderer>(*this);
     frame_->Render(*d);
     lastDrawCalls_ = d->drawCalls;
+    // While a scene loads behind the current one (the splash), one program a frame is built
+    // and drawn once, so the new scene's first frame does not stall compiling them. The first
+    // frame is left alone: it is what start-up waits for.
+    if (warmShaders_ && framesDrawn_ > 0 && world().sceneLoadPending()) warmShaders_ = frame_->WarmNextProgram(*d);
     ++framesDrawn_;
     if (!screenshotPath_.empty()) {
         std::string path = std::move(screenshotPath_);

@@ -127,6 +127,7 @@ private:
     std::string screenshotPath_;
     std::unique_ptr<FrameRenderer> frame_;
     std::uint64_t framesDrawn_ = 0;
+    bool warmShaders_ = true;  // until every program has been warmed
     int lastDrawCalls_ = 0;
     bool passTiming_ = false;
     PassStats passStats_;

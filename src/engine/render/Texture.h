@@ -1,6 +1,8 @@
 #pragma once
 // A picture in memory (RGBA, 8 bits a channel, rows bottom to top as GL expects). The GL
 // backend uploads it on first use and again after MarkDirty(); headless runs never upload.
+// A picture read from a PNG file and not changed since gives up its pixels once uploaded (the
+// GL texture holds them); reading them again, or another upload, decodes the file anew.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,8 +40,9 @@ public:
     void Resize(int width, int height, Color fill = Color(0.f));
     void SetPixel(int x, int y, Color c);
     Color GetPixel(int x, int y) const;
-    std::uint8_t* data() { return pixels_.data(); }
-    const std::uint8_t* data() const { return pixels_.data(); }
+    // Writable pixels: the picture no longer matches its file and keeps them from now on.
+    std::uint8_t* data();
+    const std::uint8_t* data() const;
     void MarkDirty() { ++revision_; }
     std::uint64_t revision() const { return revision_; }
 
@@ -48,6 +51,11 @@ public:
 
     // PNG files through stb_image; rows are flipped to bottom-to-top. Empty on error.
     static bool LoadPNG(const std::string& path, Texture& out, std::string& error);
+
+    // Frees the pixels of a picture that can decode them again from its file (see above).
+    void ReleasePixels() const;
+    bool canReloadPixels() const { return !sourcePath_.empty(); }
+    bool holdsPixels() const { return !released_; }
 
     // Asked by the interface before drawing this texture on screen; never copied or moved along.
     TextureSource* source = nullptr;
@@ -63,7 +71,10 @@ public:
 private:
     int width_ = 0, height_ = 0;
     std::string name_;
-    std::vector<std::uint8_t> pixels_;
+    std::string sourcePath_;  // the PNG file the pixels are, while unchanged
+    void EnsurePixels() const;
+    mutable std::vector<std::uint8_t> pixels_;
+    mutable bool released_ = false;
     std::uint64_t revision_ = 1;
 };
 

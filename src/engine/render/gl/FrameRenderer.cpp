@@ -714,6 +714,25 @@ void FrameRenderer::DrawOverlay(GLDevice& d, int w, int h) {
     d.SetScissor(false);
 }
 
+bool FrameRenderer::WarmNextProgram(GLDevice& d) {
+    static const std::vector<std::string> names = Shader::Names();
+    // Slots: two per shader (its own program, its outline), then the overlay.
+    while (warmNext_ < names.size() * 2) {
+        const std::size_t slot = warmNext_++;
+        const Shader* shader = Shader::Find(names[slot / 2]);
+        const bool outline = slot % 2 == 1;
+        if (!shader || (outline && (!shader->desc().outline || shader->kind() != Shader::Kind::Mesh))) continue;
+        d.WarmProgram(*shader, outline ? GLDevice::Variant::Outline : GLDevice::Variant::Main, warmTarget_);
+        return true;
+    }
+    if (warmNext_ == names.size() * 2) {
+        ++warmNext_;
+        d.OverlayProgram();
+        warmTarget_.Release();
+    }
+    return false;
+}
+
 void FrameRenderer::FullScreenPass(GLDevice& d, GLuint sourceColor, int sourceW, int sourceH, const Material* material) {
     static const Shader* blit = Shader::Find("Hidden/Blit");
     static const int kMainTex = Shader::PropertyToID("_MainTex");

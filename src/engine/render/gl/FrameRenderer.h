@@ -27,6 +27,9 @@ public:
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
     void Render(GLDevice& d);
+    // Warms the next program not yet built (GLDevice::WarmProgram): every registered shader
+    // and its outline, then the overlay's. False once all are done.
+    bool WarmNextProgram(GLDevice& d);
 
     // One full-screen pass of `material` (nullptr: copy) reading `source`, into the bound target.
     static void FullScreenPass(GLDevice& d, GLuint sourceColor, int sourceW, int sourceH, const Material* material);
@@ -114,6 +117,8 @@ private:
     bool bars_ = false;          // the play area leaves part of the window to the bars
     std::vector<StaticBatch> batches_;
     RenderTexture cameraTarget_{1, 1, 24};
+    RenderTexture warmTarget_{4, 4, 24};  // what warm-up draws go to, the camera's formats
+    std::size_t warmNext_ = 0;
     RenderTexture ping_{1, 1, 0}, pong_{1, 1, 0};
     RenderTexture screen_ = RenderTexture::MakeScreenTarget(1, 1);
 };

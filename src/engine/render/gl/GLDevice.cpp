@@ -323,6 +323,51 @@ GLProgram* GLDevice::Program(const Shader& shader, Variant variant) {
     return built;
 }
 
+bool GLDevice::WarmProgram(const Shader& shader, Variant variant, const RenderTexture& target) {
+    GLProgram* p = Program(shader, variant);
+    if (!p) return false;
+    const Shader::Desc& sd = shader.desc();
+    BindTarget(&target);
+    UseProgram(p->id);
+    SetScissor(false);
+    if (variant == Variant::Outline) {
+        SetBlend(BlendMode::Opaque);
+        SetDepth(true, true);
+        SetCull(CullMode::Front);
+    } else if (sd.kind == Shader::Kind::FullScreen) {
+        SetBlend(sd.blend);
+        SetDepth(false, false);
+        SetCull(CullMode::Off);
+    } else {
+        SetBlend(sd.blend);
+        SetDepth(sd.zTest, sd.zWrite);
+        SetCull(sd.cull);
+    }
+    Material material(&shader);
+    ApplyMaterial(*p, material, 0, false);
+    if (p->depthTexture >= 0) {
+        BindTexture(15, whiteTexture());
+        glUniform1i(p->depthTexture, 15);
+    }
+    const Mat4 identity(1.f);
+    for (EngineUniform e : {EngineUniform::Model, EngineUniform::ViewProj, EngineUniform::InvViewProj})
+        if (p->engine[int(e)] >= 0) glUniformMatrix4fv(p->engine[int(e)], 1, GL_FALSE, &identity[0][0]);
+    if (sd.kind == Shader::Kind::FullScreen) {
+        BindVao(emptyVao());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    } else {
+        // Covers the target's corner: a triangle that reaches no pixel might be skipped whole.
+        std::vector<DynVertex> tri = {{Vec3(-1.f, -1.f, 0.f), Vec2(0.f), Vec4(1.f)},
+                                      {Vec3(1.f, -1.f, 0.f), Vec2(1.f, 0.f), Vec4(1.f)},
+                                      {Vec3(-1.f, 1.f, 0.f), Vec2(0.f, 1.f), Vec4(1.f)}};
+        GLint base = UploadDynamic(tri);
+        BindDynamic();
+        glDrawArrays(GL_TRIANGLES, base, 3);
+    }
+    BindTarget(nullptr);
+    return true;
+}
+
 GLProgram* GLDevice::OverlayProgram() {
     if (!overlay_) overlay_.reset(Build("overlay", kOverlayVertex, kOverlayFragment, 1));
     return overlay_.get();
@@ -365,6 +410,8 @@ GLuint GLDevice::TextureName(const Texture& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     t.gpuRevision = t.revision();
+    // A picture straight from its file lives on in the GL texture alone.
+    if (t.canReloadPixels()) t.ReleasePixels();
     return t.gpuHandle;
 }
 

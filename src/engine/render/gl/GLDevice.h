@@ -74,6 +74,10 @@ public:
     GLProgram* Program(const Shader& shader, Variant v = Variant::Main);
     GLProgram* OverlayProgram();
     GLProgram* LineProgram();
+    // Builds a program and draws one small triangle with it into `target` in the state the
+    // frame draws it in, so a driver that compiles its code at first draw (llvmpipe) has done
+    // so before the program is needed. False if the program does not build.
+    bool WarmProgram(const Shader& shader, Variant v, const RenderTexture& target);
 
     // Upload on demand (and again after a change); returns the GL names.
     GLuint TextureName(const Texture& t);
