@@ -268,7 +268,11 @@ std::unique_ptr<NavMeshData> BuildNavMesh(const NavBuildInput& in, const NavBuil
         for (int i = next++; i < total; i = next++)
             if (!builder.Build(i % tilesX, i / tilesX, results[std::size_t(i)])) failed[std::size_t(i)] = 1;
     };
+#ifdef __EMSCRIPTEN__
+    int threads = 1;  // no worker threads in the page
+#else
     int threads = s.threads > 0 ? s.threads : int(std::thread::hardware_concurrency());
+#endif
     threads = std::clamp(threads, 1, std::min(total, 8));
     if (threads == 1) {
         work();
