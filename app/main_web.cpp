@@ -34,6 +34,10 @@ EM_JS(void, web_before_frame, (double frame), {
     if (typeof Module.stepbackBeforeFrame === "function") Module.stepbackBeforeFrame(frame);
 });
 
+EM_JS(void, web_after_frame, (), {
+    if (typeof Module.stepbackAfterFrame === "function") Module.stepbackAfterFrame();
+});
+
 EM_JS(void, web_report_failure, (const char* message), {
     if (typeof Module.stepbackFailed === "function") Module.stepbackFailed(UTF8ToString(message));
 });
@@ -49,6 +53,7 @@ struct WebGame {
     int clears = 0;
     std::uint64_t syncedCommits = 0;
     std::int64_t frame = 0;
+    std::int64_t holdAt = -1;  // the loop stops ticking at this frame (the page's screenshots)
     std::string status;
 };
 
@@ -61,6 +66,7 @@ void Fail(const std::string& message) {
 
 void Frame(void* arg) {
     WebGame& g = *static_cast<WebGame*>(arg);
+    if (g.holdAt >= 0 && std::int64_t(g.world.time.frameCount) >= g.holdAt) return;
     web_before_frame(double(g.world.time.frameCount));
     if (!g.platform->BeginFrame(g.world)) return;
     g.world.Tick(g.platform->FrameDelta(g.options));
@@ -80,6 +86,7 @@ void Frame(void* arg) {
         web_sync_store();
     }
     ++g.frame;
+    web_after_frame();
 }
 
 }  // namespace
@@ -98,6 +105,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* stepback_status() {
                   g.prefs.GetInt("CurStage", 0), (unsigned long long)g.prefs.commits());
     g.status = buf;
     return g.status.c_str();
+}
+
+// Stops the game at frame `frame` (the canvas keeps showing the last one drawn); negative: runs on.
+extern "C" EMSCRIPTEN_KEEPALIVE void stepback_hold(double frame) {
+    if (g_game) g_game->holdAt = std::int64_t(frame);
 }
 
 // The page is going away or hidden: what the store holds goes to stable storage now.

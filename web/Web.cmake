@@ -23,7 +23,7 @@ set_target_properties(stepback_web PROPERTIES OUTPUT_NAME stepback SUFFIX ".js"
 target_link_options(stepback_web PRIVATE
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sINVOKE_RUN=1
-  "SHELL:-sEXPORTED_FUNCTIONS=_main,_stepback_status,_stepback_pause"
+  "SHELL:-sEXPORTED_FUNCTIONS=_main,_stepback_status,_stepback_pause,_stepback_hold"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ccall,cwrap,UTF8ToString,addRunDependency,removeRunDependency"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${STEPBACK_WEB_GENERATED}/textures@/generated/textures"

@@ -36,7 +36,8 @@
     if (value !== "") args.push(value);
   }
 
-  const page = {opened: opened, firstFrame: null, frames: [], failed: null, syncs: 0, syncErrors: 0};
+  // frames: the time between frames; work: the time the game's own frame took (ms).
+  const page = {opened: opened, firstFrame: null, frames: [], work: [], failed: null, syncs: 0, syncErrors: 0};
   window.stepback = page;
 
   let syncing = false, again = false;
@@ -52,7 +53,7 @@
   }
   page.syncIdle = () => !syncing && !again;
 
-  let last = null;
+  let last = null, frameStart = null;
   window.Module = {
     canvas: canvas,
     arguments: args,
@@ -82,7 +83,11 @@
       }
       if (last !== null && page.frames.length < 100000) page.frames.push(now - last);
       last = now;
+      frameStart = now;
       if (page.beforeFrame) page.beforeFrame(frame);
+    },
+    stepbackAfterFrame: () => {
+      if (frameStart !== null && page.work.length < 100000) page.work.push(performance.now() - frameStart);
     },
     onAbort: (what) => { page.failed = String(what); showMessage("stepback stopped: " + what); },
   };
