@@ -14,6 +14,8 @@ find_package(CURL REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Ogg Vorbis encoding of the sounds for the web build (tools/sfxgen --ogg).
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 # Debian's BulletConfig.cmake names targets that do not exist: use pkg-config.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 # Promotional clips: decoded by the video player, encoded at build time by tools/clipgen.

@@ -177,7 +177,7 @@ copy_headers() {
 # The stb functions the engine calls, compiled once from the same headers (Debian's libstb-dev
 # ships them as a shared library for the desktop).
 build_stb() {
-  local key; key="$(dpkg-query -W -f='${Version}' libstb-dev 2>/dev/null) r1"
+  local key; key="$(dpkg-query -W -f='${Version}' libstb-dev 2>/dev/null) r2"
   done_already stb "$key" && return
   log "building stb"
   mkdir -p "$BUILD/stb"
@@ -189,8 +189,11 @@ build_stb() {
 #include <stb_image_write.h>
 #include <stb_truetype.h>
 EOF_STB
+  echo '#include <stb_vorbis.h>' > "$BUILD/stb/stb_vorbis.c"
   emcc -O2 -I"$PREFIX/include/stb" -c "$BUILD/stb/stb.c" -o "$BUILD/stb/stb.o"
-  emar rcs "$PREFIX/lib/libstb.a" "$BUILD/stb/stb.o"
+  emcc -O2 -I"$PREFIX/include/stb" -c "$BUILD/stb/stb_vorbis.c" -o "$BUILD/stb/stb_vorbis.o"
+  rm -f "$PREFIX/lib/libstb.a"
+  emar rcs "$PREFIX/lib/libstb.a" "$BUILD/stb/stb.o" "$BUILD/stb/stb_vorbis.o"
   mark_done stb "$key"
 }
 

@@ -47,7 +47,7 @@ prefix="$(bash scripts/web-libs.sh | tail -n1)"
 
 # The sounds and pictures come from the desktop build's generators.
 if [ ! -f build/release/build.ninja ]; then cmake --preset release >/dev/null; fi
-cmake --build --preset release -j "$JOBS" --target sounds textures
+cmake --build --preset release -j "$JOBS" --target sounds sounds_ogg textures
 
 export EM_CACHE="$CACHE/em-cache" NODE_PATH=/usr/share/nodejs
 cmake --preset web -DSTEPBACK_WEB_PREFIX="$prefix" >/dev/null

@@ -208,8 +208,9 @@ async function main() {
       // The game scene numbers its stage once its start routine has read the store.
       const s = await waitFor(page, "the game scene after the splash",
                               (s) => s.scene.startsWith("InGameScene") && s.stage > 0, 60000);
-      check("progress survives closing the browser", s.stage === expected && s.curStage === expected,
-            `opened on stage ${s.stage}, stored stage ${s.curStage}, expected ${expected}`);
+      // The stage number shown (after stage 30 the slot is a random draw, the number goes on).
+      check("progress survives closing the browser", s.stage === expected,
+            `opened on stage ${s.stage} (slot ${s.curStage}), expected ${expected}`);
       await page.close();
     } catch (e) {
       check("progress survives closing the browser", false, e.message);
