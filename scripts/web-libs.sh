@@ -84,16 +84,18 @@ build_sdl2() {
 }
 
 build_sdl2_mixer() {
-  local dir key; dir="$(fetch_source libsdl2-mixer)"; key="$(basename "$dir") r1"
+  local dir key; dir="$(fetch_source libsdl2-mixer)"; key="$(basename "$dir") r2"
   done_already sdl2_mixer "$key" && return
   log "building SDL2_mixer ($(basename "$dir"))"
   rm -rf "$BUILD/sdl2_mixer"
-  # Only what the game plays: WAV, and OGG through the bundled stb_vorbis.
+  # The game hands the mixer decoded samples (its own loader reads WAV and Ogg): no codecs. The
+  # mixer's bundled stb_vorbis would also clash with the engine's (the same symbols, built for
+  # SDL's streams).
   emcmake cmake -S "$dir" -B "$BUILD/sdl2_mixer" "${EMCMAKE_ARGS[@]}" \
     -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_INSTALL=ON -DSDL2MIXER_DEPS_SHARED=OFF \
     -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
     -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
-    -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON -DSDL2MIXER_WAVPACK=OFF \
+    -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_WAVPACK=OFF \
     >"$BUILD/sdl2_mixer.log" 2>&1 || { tail -40 "$BUILD/sdl2_mixer.log"; exit 1; }
   cmake --build "$BUILD/sdl2_mixer" -j "$JOBS" >>"$BUILD/sdl2_mixer.log" 2>&1 || { tail -40 "$BUILD/sdl2_mixer.log"; exit 1; }
   cmake --install "$BUILD/sdl2_mixer" >>"$BUILD/sdl2_mixer.log" 2>&1

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioClipLibrary.h"
 #include "sfx/OggWriter.h"
 #include "sfx/SoundGenerator.h"
 
@@ -88,6 +89,23 @@ TEST_F(OggSounds, EveryClipLoadsWithTheWavClipsFormatLengthAndSound) {
     }
     // The point of the format: the download is several times smaller.
     EXPECT_LT(oggBytes * 4, wavBytes) << oggBytes << " bytes of Ogg against " << wavBytes << " of WAV";
+}
+
+// Scenes name clips by their manifest name or by their file's stem ("slot_04_spare"); both
+// reach the Ogg file when the folder holds the compressed sounds.
+TEST_F(OggSounds, ClipsLoadByNameAndByFileStemFromAnOggFolder) {
+    engine::AudioClipLibrary& library = engine::AudioClipLibrary::Get();
+    ASSERT_TRUE(library.SetDirectory((root_ / "ogg").string()));
+    const nlohmann::json m = Manifest("ogg");
+    std::vector<std::string> names;
+    for (const auto& e : m["effects"]) names.push_back(e["name"]);
+    for (const auto& s : m["slots"]) names.push_back(s["name"]);
+    for (const std::string& f : Files(m)) names.push_back(fs::path(f).stem().string());
+    for (const std::string& n : names) {
+        std::string error;
+        EXPECT_NE(library.Load(n, error), nullptr) << n << ": " << error;
+    }
+    library.SetDirectory("");
 }
 
 TEST_F(OggSounds, TwoRunsWriteIdenticalBytes) {
