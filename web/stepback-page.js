@@ -28,12 +28,17 @@
     return;
   }
 
-  // ?stage=3&fixed-dt -> --stage 3 --fixed-dt
+  // ?stage=3&fixed-dt -> --stage 3 --fixed-dt. Only options that change how this page plays are
+  // taken from a link: none that names files or folders (where progress is kept, what is read).
+  const pageOptions = {"stage": true, "seed": true, "dt": true, "fixed-dt": false, "no-ads": false, "events": false};
   const args = [];
   for (const [key, value] of new URLSearchParams(location.search)) {
-    if (!/^[a-z][a-z-]*$/.test(key)) continue;
+    if (!Object.prototype.hasOwnProperty.call(pageOptions, key)) {
+      console.warn(`stepback: page option "${key}" ignored`);
+      continue;
+    }
     args.push("--" + key);
-    if (value !== "") args.push(value);
+    if (pageOptions[key]) args.push(value);
   }
 
   // frames: the time between frames; work: the time the game's own frame took (ms).

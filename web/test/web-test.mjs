@@ -39,6 +39,14 @@ function findChromium() {
   throw new Error("no chromium on PATH (set STEPBACK_CHROMIUM)");
 }
 
+// Browser profiles made by this run, removed at its end.
+const tempDirs = [];
+function tempDir(prefix) {
+  const d = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  tempDirs.push(d);
+  return d;
+}
+
 const results = [];
 function check(name, ok, detail) {
   results.push(ok);
@@ -159,7 +167,7 @@ const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s.lengt
 async function main() {
   const server = await startServer();
   const base = server.url;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "stepback-web-profile-"));
+  const profile = tempDir("stepback-web-profile-");
   const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(opts.web, f)), {level: 6}).length;
   console.log(`web-test: page ${base}, gzipped wasm ${(gz("stepback.wasm") / 1e6).toFixed(2)} MB, ` +
               `assets ${(gz("stepback.data") / 1e6).toFixed(2)} MB`);
@@ -187,7 +195,7 @@ async function main() {
           const first = await page.evaluate(() => window.stepback.firstFrame);
           console.log(`web-test: frame interval median ${median(frames).toFixed(2)} ms, ` +
                       `95th percentile ${[...frames].sort((a, b) => a - b)[Math.floor(frames.length * 0.95)].toFixed(2)} ms ` +
-                      `over ${frames.length} frames; first frame ${first.toFixed(0)} ms after the page opened`);
+                      `over ${frames.length} frames; first frame ${first.toFixed(0)} ms after the page opened (the stage loaded before it)`);
           await waitFor(page, "progress copied to browser storage", () => true, 1000);
           await page.waitForFunction(() => window.stepback.syncs > 0 && window.stepback.syncIdle(), {timeout: 10000});
         }
@@ -208,6 +216,8 @@ async function main() {
       // The game scene numbers its stage once its start routine has read the store.
       const s = await waitFor(page, "the game scene after the splash",
                               (s) => s.scene.startsWith("InGameScene") && s.stage > 0, 60000);
+      const first = await page.evaluate(() => window.stepback.firstFrame);
+      console.log(`web-test: first frame of the start scene ${first.toFixed(0)} ms after the page opened`);
       // The stage number shown (after stage 30 the slot is a random draw, the number goes on).
       check("progress survives closing the browser", s.stage === expected,
             `opened on stage ${s.stage} (slot ${s.curStage}), expected ${expected}`);
@@ -224,7 +234,7 @@ async function main() {
         const desk = path.join(opts.out, `${tag}-desktop.png`), web = path.join(opts.out, `${tag}-web.png`);
         try {
           desktopShot([...args, "--frames", String(frame)], desk);
-          const fresh = await launch(fs.mkdtempSync(path.join(os.tmpdir(), "stepback-web-profile-")));
+          const fresh = await launch(tempDir("stepback-web-profile-"));
           try { await webShot(fresh, base + query, frame, web); } finally { await fresh.close(); }
           const d = await layoutDifference(browser, desk, web);
           check(`${what}: the page looks like the desktop build`, d < 4, `mean difference ${d.toFixed(1)} of 255 (${web})`);
@@ -238,9 +248,10 @@ async function main() {
   } finally {
     await browser.close();
     server.child.kill();
+    for (const d of tempDirs) fs.rmSync(d, {recursive: true, force: true});
   }
   const failed = results.filter((r) => !r).length;
-  console.log(`${results.length - failed} passed, ${failed} failed`);
+  console.log(`web-test: ${results.length - failed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }
 
