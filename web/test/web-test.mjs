@@ -4,7 +4,8 @@
 //      game on stage 2;
 //   3. the title and stage 1 look like the desktop build's (screenshots of the same frame,
 //      compared at a coarse scale: the same layout, not the same pixels);
-//   4. the page's frame time is reported, as are the first frame and the download sizes.
+//   4. on a phone-sized screen the game draws at device pixels and follows a turn to landscape;
+//   5. the page's frame time is reported, as are the first frame and the download sizes.
 //
 //   STEPBACK_WEB_NODE=DIR node web/test/web-test.mjs --root REPO --web DIR [--desktop EXE] [--out DIR] [--stages 1,2,...]
 // Prints one line per check and "N passed, N failed" last; exits non-zero when one failed.
@@ -64,10 +65,10 @@ async function startServer() {
   return {child, url};
 }
 
-async function launch(profile) {
+async function launch(profile, extra = []) {
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-quic", "--no-first-run",
-                "--autoplay-policy=no-user-gesture-required"];
+                "--autoplay-policy=no-user-gesture-required", ...extra];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   return puppeteer.launch({executablePath: findChromium(), headless: true, userDataDir: profile, args,
                            defaultViewport: {width: 540, height: 960, deviceScaleFactor: 1, isMobile: true, hasTouch: true}});
@@ -224,6 +225,48 @@ async function main() {
       await page.close();
     } catch (e) {
       check("progress survives closing the browser", false, e.message);
+    }
+
+    // A phone's screen: the game draws at device pixels, and follows the page when it turns.
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+      await page.goto(`${base}?stage=1&fixed-dt`);
+      const canvasSize = () => page.evaluate(() => {
+        const c = document.getElementById("canvas");
+        return `${c.width}x${c.height} at ${c.clientWidth}x${c.clientHeight}`;
+      });
+      const s = await waitFor(page, "the game scene", (s) => s.scene.startsWith("InGameScene"), 30000);
+      const portrait = await canvasSize();
+      await page.setViewport({width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true});
+      await waitFor(page, "frames after the turn", (t) => t.frame > s.frame + 30, 30000);
+      const landscape = await canvasSize();
+      check("a phone's screen: drawn at device pixels, and follows the page when it turns",
+            portrait === "1170x2532 at 390x844" && landscape === "219x390 at 219x390",
+            `portrait ${portrait}, landscape ${landscape}`);
+      await page.close();
+    } catch (e) {
+      check("a phone's screen: drawn at device pixels, and follows the page when it turns", false, e.message);
+    }
+
+    // A browser without WebGL 2 gets a plain message instead of a broken page.
+    {
+      const bare = await launch(tempDir("stepback-web-profile-"), ["--disable-webgl2"]);
+      try {
+        const page = await bare.newPage();
+        await page.goto(base);
+        await page.waitForFunction(() => window.stepback && window.stepback.failed, {timeout: 15000});
+        const shown = await page.evaluate(() => {
+          const m = document.getElementById("message");
+          return getComputedStyle(m).display !== "none" ? m.textContent : "";
+        });
+        check("without WebGL 2 the page says so", /WebGL 2/.test(shown) && !(await page.evaluate(() => !!window.Module)),
+              shown.slice(0, 60));
+      } catch (e) {
+        check("without WebGL 2 the page says so", false, e.message);
+      } finally {
+        await bare.close();
+      }
     }
 
     // 3. The same frames on the desktop build and in the page.
