@@ -43,3 +43,6 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/src/engine/platform/web/compat")
+# The compiler finds the coroutine traits in std::experimental (see compat/coroutine) and says so
+# at every routine.
+add_compile_options(-Wno-deprecated-experimental-coroutine)

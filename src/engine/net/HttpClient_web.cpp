@@ -122,7 +122,7 @@ struct HttpClient::Transfer {
     bool started = false;
 };
 
-HttpClient::HttpClient() = default;
+HttpClient::HttpClient() { multi_ = nullptr; }  // no libcurl handle: the browser holds the transfers
 
 HttpClient::~HttpClient() {
     for (auto& [id, t] : transfers_)
@@ -201,7 +201,9 @@ void HttpClient::Finish(Transfer& t, int outcome) {
             char buf[256];
             web_http_error_copy(buf, int(sizeof buf));
             r.error = buf[0] ? buf : "the request failed";
-            r.error += " (a refused connection, or an answer that does not allow this page: CORS)";
+            // The browser tells the page no more than that a fetch failed.
+            if (r.error != "timed out")
+                r.error += " (a refused connection, or an answer that does not allow this page: CORS)";
             break;
         }
     }
