@@ -1,5 +1,7 @@
 #include "EngineSetup.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -132,7 +134,16 @@ public:
     float FrameDelta(const Options& o) override { return StepsByFixedDt(o) ? float(o.dt) : float(lastDelta_); }
     void EndFrame(engine::World& world) override {
         window_->SwapBuffers();
+#ifdef __EMSCRIPTEN__
+        // The page's animation frames pace the loop; a frame never waits in the browser.
+        (void)world;
+        const auto now = std::chrono::steady_clock::now();
+        if (lastEnd_ != std::chrono::steady_clock::time_point{})
+            lastDelta_ = std::min(std::chrono::duration<double>(now - lastEnd_).count(), 0.1);
+        lastEnd_ = now;
+#else
         lastDelta_ = pacer_.EndFrame(world.app, window_->vSyncActive());
+#endif
     }
     void RequestScreenshot(engine::World& world, const std::string& path) override {
         engine::RenderSystem::Of(world).RequestScreenshot(path);
@@ -148,6 +159,7 @@ private:
     std::unique_ptr<engine::Window> window_;
     engine::FramePacer pacer_;
     double lastDelta_ = 1.0 / 60.0;
+    std::chrono::steady_clock::time_point lastEnd_{};
     std::string screenshot_;
 };
 
@@ -173,10 +185,14 @@ std::unique_ptr<Platform> CreatePlatform(engine::World& world, const Options& op
     // Without a display SDL would quietly fall back to an invisible window; say so instead.
     // An explicit SDL_VIDEODRIVER (the offscreen driver of tests and screenshots) is respected.
     auto set = [](const char* name) { const char* v = std::getenv(name); return v && *v; };
+#ifndef __EMSCRIPTEN__
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
         error = "DISPLAY and WAYLAND_DISPLAY are not set";
         return nullptr;
     }
+#else
+    (void)set;
+#endif
     engine::WindowOptions wo;
     wo.fullscreen = options.fullscreen;
     wo.scriptedInput = !options.inputFile.empty();

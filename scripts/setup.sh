@@ -10,7 +10,7 @@ PACKAGES=(
   libbullet-dev librecast-dev
   libsqlite3-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libvorbis-dev
   fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils
 )

@@ -1,11 +1,18 @@
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "engine/audio/AudioClipLibrary.h"
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+#include <cstdlib>
 
 namespace engine {
 
@@ -42,9 +49,37 @@ std::unique_ptr<AudioClip> AudioClip::LoadWavFile(const std::string& path, std::
     if (auto slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
     if (auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.erase(dot);
     std::string why;
-    auto clip = ParseWav(bytes, std::move(name), why);
+    const bool ogg = bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
+    auto clip = ogg ? ParseOgg(bytes, std::move(name), why) : ParseWav(bytes, std::move(name), why);
     if (!clip) error = "\"" + path + "\": " + why;
     return clip;
+}
+
+std::unique_ptr<AudioClip> AudioClip::ParseOgg(const std::vector<std::uint8_t>& bytes, std::string name,
+                                               std::string& error) {
+    if (bytes.size() > std::size_t(INT32_MAX)) {
+        error = "the Ogg file is too large";
+        return nullptr;
+    }
+    int channels = 0, rate = 0;
+    short* decoded = nullptr;
+    const int frames = stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, &rate, &decoded);
+    if (frames < 0 || !decoded) {
+        std::free(decoded);
+        error = "not a readable Ogg Vorbis stream";
+        return nullptr;
+    }
+    std::vector<std::int16_t> samples(decoded, decoded + std::size_t(frames) * std::size_t(std::max(channels, 0)));
+    std::free(decoded);
+    if (channels < 1 || channels > 8) {
+        error = "unsupported channel count " + std::to_string(channels);
+        return nullptr;
+    }
+    if (rate < 1000 || rate > 384000) {
+        error = "implausible sample rate " + std::to_string(rate) + " Hz";
+        return nullptr;
+    }
+    return std::make_unique<AudioClip>(std::move(name), channels, rate, std::move(samples));
 }
 
 std::unique_ptr<AudioClip> AudioClip::ParseWav(const std::vector<std::uint8_t>& bytes, std::string name,

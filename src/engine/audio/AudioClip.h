@@ -15,8 +15,12 @@ public:
     // Interleaved samples, `channels` per frame.
     AudioClip(std::string name, int channels, int sampleRate, std::vector<std::int16_t> samples);
 
-    // Reads a RIFF/WAVE file of 16-bit PCM. nullptr with `error` saying what is wrong.
+    // Reads a RIFF/WAVE file of 16-bit PCM, or an Ogg Vorbis file (told apart by their first
+    // bytes). nullptr with `error` saying what is wrong.
     static std::unique_ptr<AudioClip> LoadWavFile(const std::string& path, std::string& error);
+    // Ogg Vorbis (the web build's compressed sounds), decoded whole into 16-bit samples.
+    static std::unique_ptr<AudioClip> ParseOgg(const std::vector<std::uint8_t>& bytes, std::string name,
+                                               std::string& error);
     static std::unique_ptr<AudioClip> ParseWav(const std::vector<std::uint8_t>& bytes, std::string name,
                                                std::string& error);
 

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/platform/StartupTimings.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/platform/Log.h"
@@ -57,8 +58,14 @@ bool AudioClipLibrary::SetDirectory(const std::string& dir, std::string* error) 
 std::string AudioClipLibrary::FileFor(std::string_view name) const {
     if (auto it = manifest_.find(name); it != manifest_.end()) return platform::JoinPath(dir_, it->second);
     std::string file(name);
-    if (!EndsWith(file, ".wav")) file += ".wav";
-    return platform::JoinPath(dir_, file);
+    if (EndsWith(file, ".wav") || EndsWith(file, ".ogg")) return platform::JoinPath(dir_, file);
+    // A bare name is the clip's file without its extension: WAV, or Ogg Vorbis where the sounds
+    // were written compressed (the web build).
+    const std::string wav = platform::JoinPath(dir_, file + ".wav");
+    const std::string ogg = platform::JoinPath(dir_, file + ".ogg");
+    std::error_code ec;
+    if (!std::filesystem::exists(wav, ec) && std::filesystem::exists(ogg, ec)) return ogg;
+    return wav;
 }
 
 AudioClip* AudioClipLibrary::Load(std::string_view name, std::string& error) {

@@ -144,7 +144,13 @@ AsyncOperation& World::LoadSceneAsync(const std::string& name) {
     load->op.allowSceneActivation = true;
     if (sceneSource_.prepare) {
         auto prepare = sceneSource_.prepare;
-        load->future = std::async(std::launch::async, [prepare, name, l = load.get()] {
+#ifdef __EMSCRIPTEN__
+        // The page has no worker threads: the preparation runs when the load is finished.
+        constexpr auto policy = std::launch::deferred;
+#else
+        constexpr auto policy = std::launch::async;
+#endif
+        load->future = std::async(policy, [prepare, name, l = load.get()] {
             return prepare(name, l->error);
         });
     } else {

@@ -269,9 +269,13 @@ std::unique_ptr<NavMeshData> BuildNavMesh(const NavBuildInput& in, const NavBuil
         for (int i = next++; i < total; i = next++)
             if (!builder.Build(i % tilesX, i / tilesX, results[std::size_t(i)])) failed[std::size_t(i)] = 1;
     };
+#ifdef __EMSCRIPTEN__
+    int threads = 1;  // no worker threads in the page
+#else
     // Never more threads than the CPUs this process may use: on one or two cores a wider pool
     // only takes turns.
     int threads = s.threads > 0 ? s.threads : platform::UsableCpuCount();
+#endif
     threads = std::clamp(threads, 1, std::min(total, 8));
     data->buildThreads = threads;
     if (threads == 1) {

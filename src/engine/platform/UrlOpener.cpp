@@ -1,5 +1,8 @@
 #include "engine/platform/UrlOpener.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -27,6 +30,22 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
     return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// In the page a link opens in a new tab of the browser, detached from the game's page. The link
+// was checked above (http/https, no spaces or control characters) and goes in as a string only.
+EM_JS(int, web_open_url, (const char* url), {
+    const w = window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+    return w === null ? 0 : 1;
+});
+
+bool SpawnSystemHandler(const std::string& url, std::string& error) {
+    // "noopener" makes window.open answer null even when the tab opened: only a thrown error
+    // (a page without a window) is a failure.
+    (void)web_open_url(url.c_str());
+    (void)error;
+    return true;
+}
+#else
 bool SpawnSystemHandler(const std::string& url, std::string& error) {
     // "--" would be taken by some handlers as a file name; the scheme check already rules out
     // a link that starts like an option.
@@ -45,6 +64,7 @@ bool SpawnSystemHandler(const std::string& url, std::string& error) {
     }).detach();
     return true;
 }
+#endif
 
 }  // namespace
 

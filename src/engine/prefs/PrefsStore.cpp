@@ -618,6 +618,7 @@ bool PrefsStore::TryCommit() {
         (void)!::write(2, line.data(), line.size());  // unbuffered: a kill right after loses nothing said
     }
     if (!pendingReason_.empty()) log::Info("prefs: pending changes saved");
+    ++commits_;
     pending_.clear();
     pendingReason_.clear();
     return true;

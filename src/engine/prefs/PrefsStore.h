@@ -19,6 +19,7 @@
 // Use from one thread.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,9 @@ public:
     // left pending.
     bool Flush(std::chrono::milliseconds budget);
     std::size_t PendingCount() const { return pending_.size(); }
+    // Transactions this store has committed: a store whose file lives in browser storage is copied
+    // out whenever this changes.
+    std::uint64_t commits() const { return commits_; }
     // Why the pending writes could not be committed (empty when nothing is pending).
     const std::string& PendingReason() const { return pendingReason_; }
     // Pushes committed writes to stable storage (against power loss). Call it on pause and quit.
@@ -126,6 +130,7 @@ private:
     mutable bool warnedClosed_ = false;
     bool warnedUnsaved_ = false;
     int batchDepth_ = 0;
+    std::uint64_t commits_ = 0;
     std::vector<Op> pending_;
     std::string pendingReason_;
     std::chrono::steady_clock::time_point nextRetry_{};

@@ -7,6 +7,7 @@
 #include "sfx/Audio.h"
 #include "sfx/Biquad.h"
 #include "sfx/Processing.h"
+#include "sfx/OggWriter.h"
 #include "sfx/WavWriter.h"
 
 namespace sfx {
@@ -43,25 +44,36 @@ Channels SoundGenerator::finish(const ClipSpec& clip) {
     return ch;
 }
 
-std::vector<SoundGenerator::Written> SoundGenerator::generateAll(const std::filesystem::path& dir) {
+std::string SoundGenerator::fileName(const ClipSpec& clip, Format format) {
+    std::string file = clip.file;
+    if (format == Format::Ogg) {
+        if (const auto dot = file.find_last_of('.'); dot != std::string::npos) file.erase(dot);
+        file += ".ogg";
+    }
+    return file;
+}
+
+std::vector<SoundGenerator::Written> SoundGenerator::generateAll(const std::filesystem::path& dir, Format format) {
     std::filesystem::create_directories(dir);
     std::vector<Written> written;
     for (const ClipSpec& clip : clipCatalogue()) {
         const Channels ch = finish(clip);
-        const std::filesystem::path path = dir / clip.file;
-        WavWriter::write(path.string(), ch);
-        written.push_back({clip.file, std::filesystem::file_size(path), ch.front().duration()});
+        const std::string file = fileName(clip, format);
+        const std::filesystem::path path = dir / file;
+        if (format == Format::Ogg) OggWriter::write(path.string(), ch);
+        else WavWriter::write(path.string(), ch);
+        written.push_back({file, std::filesystem::file_size(path), ch.front().duration()});
     }
     const std::filesystem::path manifest = dir / kManifestName;
     std::ofstream f(manifest, std::ios::binary | std::ios::trunc);
-    f << manifestJson();
+    f << manifestJson(format);
     if (!f) throw std::runtime_error("cannot write " + manifest.string());
     f.close();
     written.push_back({kManifestName, std::filesystem::file_size(manifest), 0.0});
     return written;
 }
 
-std::string SoundGenerator::manifestJson() {
+std::string SoundGenerator::manifestJson(Format format) {
     // Written by hand (names are plain identifiers) so the tool needs no JSON library.
     std::ostringstream out;
     out << "{\n";
@@ -74,7 +86,7 @@ std::string SoundGenerator::manifestJson() {
         for (const ClipSpec& s : clipCatalogue()) {
             if (s.kind != kind) continue;
             out << (first ? "" : ",\n") << "    { \"" << (kind == ClipKind::Effect ? "id" : "slot")
-                << "\": " << s.index << ", \"name\": \"" << s.name << "\", \"file\": \"" << s.file
+                << "\": " << s.index << ", \"name\": \"" << s.name << "\", \"file\": \"" << fileName(s, format)
                 << "\" }";
             first = false;
         }
@@ -83,7 +95,7 @@ std::string SoundGenerator::manifestJson() {
     for (const ClipSpec& s : clipCatalogue()) {
         if (s.kind != ClipKind::Music) continue;
         out << "  \"" << kindName(s.kind) << "\": { \"name\": \"" << s.name << "\", \"file\": \""
-            << s.file << "\", \"loop\": true }\n";
+            << fileName(s, format) << "\", \"loop\": true }\n";
     }
     out << "}\n";
     return out.str();

@@ -21,7 +21,12 @@ namespace {
 GLDevice* g_device = nullptr;
 std::uint32_t g_generation = 0;
 
+#ifdef __EMSCRIPTEN__
+// WebGL 2 speaks GLSL ES 3.0: the same sources with default precisions.
+const char* kVersion = "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n";
+#else
 const char* kVersion = "#version 330 core\n";
+#endif
 
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_Position;

@@ -2,7 +2,11 @@
 // The GL side of the renderer for one context: programs, uploaded meshes and textures, render
 // targets, a streaming vertex buffer and a small state cache. Made by the window with its
 // context; GLDevice::Current() is nullptr when there is none (headless).
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL 2
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <cstdint>
 #include <map>
