@@ -49,18 +49,6 @@ RunResult RunIn(const fs::path& data, const std::string& args) {
     return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(log)};
 }
 
-fs::path FreshDir(const std::string& name) {
-    fs::path work = fs::path(TEST_WORK_DIR) / name;
-    fs::remove_all(work);
-    fs::create_directories(work);
-    return work;
-}
-
-int Count(const std::string& text, const std::string& fragment) {
-    int n = 0;
-    for (std::size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
-    return n;
-}
 
 const json* Object(const json& dump, const std::string& path) {
     for (const json& o : dump["objects"])

@@ -30,18 +30,6 @@ using nlohmann::json;
 
 namespace {
 
-fs::path FreshDir(const std::string& name) {
-    fs::path work = fs::path(TEST_WORK_DIR) / name;
-    fs::remove_all(work);
-    fs::create_directories(work);
-    return work;
-}
-
-int Count(const std::string& text, const std::string& fragment) {
-    int n = 0;
-    for (std::size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
-    return n;
-}
 
 std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 

@@ -32,6 +32,19 @@ std::string FourCC(const std::uint8_t* p) {
     return s;
 }
 
+// The channel counts and rates a clip may have, whatever file it came from.
+bool PlayableFormat(int channels, int rate, std::string& error) {
+    if (channels < 1 || channels > 8) {
+        error = "unsupported channel count " + std::to_string(channels);
+        return false;
+    }
+    if (rate < 1000 || rate > 384000) {
+        error = "implausible sample rate " + std::to_string(rate) + " Hz";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<std::int16_t> samples)
@@ -71,14 +84,7 @@ std::unique_ptr<AudioClip> AudioClip::ParseOgg(const std::vector<std::uint8_t>& 
     }
     std::vector<std::int16_t> samples(decoded, decoded + std::size_t(frames) * std::size_t(std::max(channels, 0)));
     std::free(decoded);
-    if (channels < 1 || channels > 8) {
-        error = "unsupported channel count " + std::to_string(channels);
-        return nullptr;
-    }
-    if (rate < 1000 || rate > 384000) {
-        error = "implausible sample rate " + std::to_string(rate) + " Hz";
-        return nullptr;
-    }
+    if (!PlayableFormat(channels, rate, error)) return nullptr;
     return std::make_unique<AudioClip>(std::move(name), channels, rate, std::move(samples));
 }
 
@@ -118,14 +124,7 @@ std::unique_ptr<AudioClip> AudioClip::ParseWav(const std::vector<std::uint8_t>& 
                 error = "unsupported sample size of " + std::to_string(bits) + " bits; expected 16-bit PCM";
                 return nullptr;
             }
-            if (channels < 1 || channels > 8) {
-                error = "unsupported channel count " + std::to_string(channels);
-                return nullptr;
-            }
-            if (rate < 1000 || rate > 384000) {
-                error = "implausible sample rate " + std::to_string(rate) + " Hz";
-                return nullptr;
-            }
+            if (!PlayableFormat(channels, rate, error)) return nullptr;
             if (blockAlign != channels * 2) {
                 error = "block size " + std::to_string(blockAlign) + " does not match " +
                         std::to_string(channels) + " channels of 16 bits";
