@@ -1,5 +1,6 @@
 #include "Proof.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -124,6 +125,13 @@ template <class Body> void InChild(Body body) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Incomplete("a try crashed");
 }
 
+// Runs `body` in this process when nothing is left for it to do afterwards (every caller is
+// itself a child that exits next): a fork would only leave this process waiting for it.
+template <class Body> void InChildOrHere(bool last, Body body) {
+    if (!last) { InChild(body); return; }
+    if (!Stopping()) body();
+}
+
 void Tick(HeadlessStage& s) {
     s.Tick();
     g_shared->frames.fetch_add(1, std::memory_order_relaxed);
@@ -177,7 +185,8 @@ void Walk(HeadlessStage& s, Plan& plan, int presses, int rewinds, Move move, int
         const bool release = armed ? (rewinds < g_space->rewinds && held % g_space->rewindStep == 0)
                                    : held % g_space->holdStep == 0;
         if (!release) continue;
-        InChild([&] {
+        // The walk ends with its last release: that try may take over this process.
+        InChildOrHere(held >= g_space->walkLimit, [&] {
             g_shared->tries.fetch_add(1, std::memory_order_relaxed);
             Move done = move;
             done.hold = held;
@@ -220,7 +229,7 @@ void Wait(HeadlessStage& s, Plan& plan, int presses, int rewinds, int frames) {
 void ExpandIdle(HeadlessStage& s, Plan& plan, int presses, int rewinds, bool mayWait) {
     if (mayWait)
         for (int w : g_space->waits) InChild([&] { Wait(s, plan, presses, rewinds, w); });
-    for (int d = 0; d < 16; ++d) InChild([&] { Press(s, plan, presses, rewinds, d); });
+    for (int d = 0; d < 16; ++d) InChildOrHere(d == 15, [&] { Press(s, plan, presses, rewinds, d); });
 }
 
 }  // namespace
@@ -241,6 +250,9 @@ ProofResult Prove(HeadlessStage& stage, const ProofSpace& space, int workers, do
     }
     res.timed = g_rule.timed;
     Visit(StateDigest(g_rule), 0, 0);
+    // Every fork copies the page table of every page this process holds: hand the heap's free
+    // pages (what loading the stage left behind) back first, so no fork copies them.
+    ::malloc_trim(0);
     // The first state's ways on are the tasks the workers share.
     const int tasks = int(space.waits.size()) + 16;
     std::fflush(stdout);

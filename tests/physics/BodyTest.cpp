@@ -218,5 +218,30 @@ TEST_F(BodyTest, ColliderLeftWithoutItsBodyBecomesStaticGeometry) {
     EXPECT_EQ(shelf.GetComponent<Collider>()->attachedRigidbody(), nullptr);
 }
 
+// Static pieces that rested for many steps sit in the broadphase's fixed tree; moved by their
+// transform they must be found where they now are, by resting and by falling bodies alike.
+TEST_F(BodyTest, StaticCollidersMovedAfterRestingAreFoundWhereTheyNowAre) {
+    GameObject& floor = Box("Floor", {0, 0, 0}, {4, 1, 4});
+    GameObject& ledge = Box("Ledge", {30, -6, 0}, {4, 1, 4});
+    GameObject& zone = Box("Zone", {-30, 0, 0}, {2, 2, 2}, Body::None, true);
+    GameObject& ball = Sphere("Ball", {0, 1.2f, 0}, 0.5f, Body::Dynamic);
+    auto* log = ball.AddComponent<Recorder>();
+    Frames(150);
+    ASSERT_NEAR(ball.transform().position().y, 1.0f, 0.05f) << "rests on the floor";
+    ASSERT_TRUE(log->triggers.empty());
+
+    floor.transform().SetPosition({20, 0, 0});  // pulled out from under the resting ball
+    Frames(10);
+    EXPECT_LT(ball.transform().position().y, 0.8f) << "falls once the floor is gone";
+    ledge.transform().SetPosition({0, -6, 0});  // slid in under the falling ball
+    Frames(150);
+    EXPECT_NEAR(ball.transform().position().y, -5.0f, 0.05f) << "lands on the moved ledge";
+
+    zone.transform().SetPosition(ball.transform().position());
+    Frames(3);
+    ASSERT_EQ(log->triggers.size(), 1u) << "the moved trigger reaches the resting ball";
+    EXPECT_EQ(log->triggers[0], zone.GetComponent<Collider>());
+}
+
 }  // namespace
 }  // namespace physics_test

@@ -47,6 +47,12 @@ bool SameDims(const WorldShape& a, const WorldShape& b) {
            std::fabs(a.radius - b.radius) <= 1e-6f && std::fabs(a.halfHeight - b.halfHeight) <= 1e-6f;
 }
 
+// Exactly the same numbers: a shape rewritten with equal values would still dirty its page.
+bool SameShape(const WorldShape& a, const WorldShape& b) {
+    return a.kind == b.kind && a.axis == b.axis && a.position == b.position && a.rotation == b.rotation &&
+           a.halfExtents == b.halfExtents && a.radius == b.radius && a.halfHeight == b.halfHeight;
+}
+
 bool SameTransform(const btTransform& a, const btTransform& b) {
     return a.getOrigin().distance2(b.getOrigin()) < 1e-10f &&
            std::fabs(a.getRotation().dot(b.getRotation())) > 1.f - 1e-7f;
@@ -152,6 +158,21 @@ struct QueryFilter {
     }
 };
 
+// Bullet refreshes every object's bounds on every step, and the broadphase then moves each
+// resting wall out of its fixed tree and back. Plain collision objects (static solids and
+// triggers) only move when Sync moves them, and Sync refreshes their bounds then; so a step
+// refreshes the bounds of rigid bodies alone, whose poses the step itself changes.
+struct StepWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (o->getInternalType() != btCollisionObject::CO_RIGID_BODY) continue;
+            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        }
+    }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -174,7 +195,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    StepWorld world{&dispatcher, &broadphase, &solver, &config};
     LayerFilter filter;
     LineDrawer drawer;
     std::uint32_t matrix[32];
@@ -481,7 +502,7 @@ struct PhysicsWorld::Impl {
         bool wantTrigger = c.isTrigger;
         WorldShape ws = c.worldShape();
         if (e.placed && (want != e.body || wantTrigger != e.trigger)) Unplace(e);
-        e.world = ws;
+        if (!SameShape(e.world, ws)) e.world = ws;
         if (!e.shape || !SameDims(ws, e.built)) {
             if (e.shape) retired.push_back(std::move(e.shape));
             e.shape = MakeShape(ws);
@@ -525,7 +546,7 @@ struct PhysicsWorld::Impl {
                 Readd(e);
             }
         }
-        e.version = v;
+        if (e.version != v) e.version = v;
     }
 
     void Sync() {
@@ -547,8 +568,8 @@ struct PhysicsWorld::Impl {
                 Readd(*b);
             }
         }
-        retired.clear();
-        structureDirty = false;
+        if (!retired.empty()) retired.clear();
+        if (structureDirty) structureDirty = false;
     }
 
     // ---- stepping ---------------------------------------------------------------------
