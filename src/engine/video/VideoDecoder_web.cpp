@@ -22,5 +22,6 @@ int VideoDecoder::height() const { return 0; }
 double VideoDecoder::frameRate() const { return 25.0; }
 bool VideoDecoder::NextFrame(Texture&, double&) { return false; }
 bool VideoDecoder::Rewind() { return false; }
+int VideoDecoder::CountFrames() { return 0; }
 
 }  // namespace engine
