@@ -358,6 +358,54 @@ TEST_F(StageView, AnArrowAtTheEdgePointsToTheGoalOnlyWhileItIsOffScreen) {
     EXPECT_FALSE(marker->Showing()) << "only during play";
 }
 
+TEST_F(StageView, TheFollowKeepsTheGoalInViewWhereItCan) {
+    ReturningPlayerOn(3);
+    prefs.SetInt(PrefKeys::IsFirstEnter, 1);
+    ASSERT_TRUE(TickUntil([&] { return InPlay(); }, 6.f));
+    CameraManager* cam = world->scene().FindObjectOfType<CameraManager>();
+    const engine::Camera* camera = cam->GetComponent<engine::Camera>();
+    const GoalMarker* marker = Obj("/Canvas/GoalMarker").GetComponent<GoalMarker>();
+    const engine::Transform* goal = framing::GoalOf(*Game().m_stageObj[2]);
+    ASSERT_NE(goal, nullptr);
+    PlayerManager* player = PlayerManager::uniqueInstance;
+    const Vec3 start = player->transform().position();
+    framing::View view;
+    view.rotation = cam->transform().rotation();
+    view.fovY = camera->fieldOfView;
+    view.aspect = camera->aspect();
+    const auto covers = framing::PlayCovers(view.aspect, false);
+    auto goalLines = [&](const Vec3& camPos) {
+        return framing::Misplaced(view, camPos, {{"the goal", goal->position()}}, covers);
+    };
+    // Already in view: the follow is the plain one.
+    const Vec3 plainAtStart = start + cam->m_offset + cam->m_frameShift;
+    ASSERT_TRUE(goalLines(plainAtStart).empty());
+    EXPECT_LT(glm::length(cam->KeepGoalInView(plainAtStart, start) - plainAtStart), 1e-3f);
+
+    // Walked away far enough that the plain follow loses the goal (off screen or under the
+    // interface), but near enough that a slide shows both: the camera shows both.
+    for (const Vec3 away : {Vec3(1.f, 0.f, 0.f), Vec3(-1.f, 0.f, 0.f)}) {
+        bool tried = false;
+        for (float d = 4.f; d <= 60.f && !tried; d += 2.f) {
+            const Vec3 p = start + away * d;
+            const Vec3 plain = p + cam->m_offset + cam->m_frameShift;
+            if (goalLines(plain).empty()) continue;
+            const Vec3 kept = cam->KeepGoalInView(plain, p);
+            if (glm::length(kept - plain) < 1e-3f) break;  // too far to keep: the arrow's case
+            tried = true;
+            SCOPED_TRACE("walked " + std::to_string(d) + " units along (" + std::to_string(away.x) + ", " +
+                         std::to_string(away.z) + ")");
+            player->transform().SetPosition(p);
+            Tick(150);
+            const auto lines = goalLines(cam->transform().position());
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            EXPECT_TRUE(framing::Misplaced(view, cam->transform().position(), {{"the character", p}}, covers).empty());
+            EXPECT_FALSE(marker->Showing());
+        }
+        EXPECT_TRUE(tried) << "no place along this way where the plain follow loses the goal";
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/ui/UiTweens.h"
 #include "flow/InGameManager.h"
 #include "player/PlayerManager.h"
+#include "presentation/GoalMarker.h"
 #include "presentation/TutorialManager.h"
 
 using engine::Vec3;
@@ -101,11 +102,39 @@ void CameraManager::ShowNextStageStart() {
 
 void CameraManager::LateUpdate() {
     if (InGameManager::CurState() != eGameState::Start || !thePlayer) return;
-    const Vec3 target = PlayerPosition() + (m_isZoomOut ? m_offset2 : m_offset) + m_frameShift;
+    const Vec3 player = PlayerPosition();
+    Vec3 target = player + (m_isZoomOut ? m_offset2 : m_offset) + m_frameShift;
+    target = KeepGoalInView(target, player);
     const float rate = m_isZoomOut ? m_camZoomOutMoveSpeed : m_camZoomInMoveSpeed;
     const float f = engine::Clamp01(rate * engine::time().deltaTime);
     const Vec3 from = transform().position();
     transform().SetPosition(from + (target - from) * f);
+}
+
+Vec3 CameraManager::KeepGoalInView(const Vec3& target, const Vec3& player) {
+    InGameManager* game = InGameManager::uniqueInstance;
+    const engine::Camera* camera = GetComponent<engine::Camera>();
+    if (!game || !camera || game->m_stageNum < 1 || game->m_stageNum > int(game->m_stageObj.size())) return target;
+    const engine::GameObject* stage = game->m_stageObj[std::size_t(game->m_stageNum - 1)];
+    if (stage != m_goalStage) {
+        m_goalStage = stage;
+        m_goal = stage ? framing::GoalOf(*stage) : nullptr;
+    }
+    if (!m_goal || !m_goal->gameObject().activeInHierarchy()) return target;
+    const framing::View view = framing::ViewOf(*camera, m_playRotation, camera->aspect());
+    const Vec3 goal = m_goal->position();
+    const std::vector<framing::Mark> marks = {
+        {"the character", player}, {"the character", player + Vec3(0.f, 1.5f, 0.f)},
+        {"the goal", goal}, {"the goal", goal + Vec3(0.f, 1.f, 0.f)},
+    };
+    // In view as the edge arrow counts it: inside its box as well as clear of the interface.
+    std::vector<framing::Cover> covers = framing::PlayCovers(view.aspect, game->m_realStageNum == 1);
+    covers.push_back({"the left edge", {0.f, 0.f, GoalMarker::kLeft, 1.f}});
+    covers.push_back({"the right edge", {GoalMarker::kRight, 0.f, 1.f, 1.f}});
+    covers.push_back({"the bottom edge", {0.f, 0.f, 1.f, GoalMarker::kBottom}});
+    covers.push_back({"the top edge", {0.f, GoalMarker::kTop, 1.f, 1.f}});
+    const framing::Result r = framing::Frame(view, target, marks, covers);
+    return r.framed && r.pullBack <= kKeepGoalPullBack ? r.position : target;
 }
 
 void CameraManager::CameraStartPos() {

@@ -9,6 +9,7 @@
 #include "engine/core/TypeRegistry.h"
 
 namespace engine {
+class GameObject;
 class Image;
 class Transform;
 }  // namespace engine
@@ -52,8 +53,19 @@ public:
     // The camera goes back at most this far to show a stage's floors and walls as well as its
     // pieces; further, the pieces would shrink too much (metres beyond m_offset).
     static constexpr float kFloorsPullBack = 45.f;
+    // While it follows the character the camera also keeps the goal in view (clear of the
+    // interface), sliding sideways and going back at most this far; beyond it the goal is let
+    // go and the edge arrow points to it.
+    static constexpr float kKeepGoalPullBack = 14.f;
+
+    // Where the follow aims with the character at `player`: `target` itself, or the nearest
+    // place to it that also shows the goal.
+    engine::Vec3 KeepGoalInView(const engine::Vec3& target, const engine::Vec3& player);
 
 private:
+    const engine::GameObject* m_goalStage = nullptr;
+    const engine::Transform* m_goal = nullptr;
+
     void IntroComplete();
     void SetSwipeAlpha(float a_alpha);
     // The wipe's colour becomes white, its alpha kept.

@@ -263,6 +263,15 @@ std::vector<Mark> StageMarks(const engine::GameObject& stage, bool withFloors) {
     return out;
 }
 
+const engine::Transform* GoalOf(const engine::GameObject& stage) {
+    std::vector<ObstacleManager*> obstacles;
+    stage.GetComponentsInChildren(obstacles, /*includeInactive=*/true);
+    for (const ObstacleManager* o : obstacles)
+        if (o && o->m_obstacleType == ObstacleManager::eObstacleType::Goal)
+            return o->m_portalTf ? o->m_portalTf : &o->transform();
+    return nullptr;
+}
+
 std::vector<std::string> Misplaced(const View& view, const Vec3& cam, const std::vector<Mark>& marks,
                                    const std::vector<Cover>& covers) {
     std::vector<std::string> out;

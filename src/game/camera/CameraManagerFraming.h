@@ -17,6 +17,7 @@ class Camera;
 namespace engine {
 class GameObject;
 class Scene;
+class Transform;
 }  // namespace engine
 
 namespace framing {
@@ -81,6 +82,9 @@ Result Frame(const View& view, const engine::Vec3& basePos, const std::vector<Ma
 // the spot the character starts on. With `withFloors`, also the corners of the stage's floors
 // and walls (static geometry), which the camera shows too where it can.
 std::vector<Mark> StageMarks(const engine::GameObject& stage, bool withFloors = false);
+
+// The goal portal of `stage` (its portal transform where it has one), or null.
+const engine::Transform* GoalOf(const engine::GameObject& stage);
 
 // Every mark that is off screen, near an edge or under a cover, as "piece: where" lines.
 std::vector<std::string> Misplaced(const View& view, const engine::Vec3& cameraPos, const std::vector<Mark>& marks,

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "camera/CameraManagerFraming.h"
 #include "flow/InGameManager.h"
 #include "level/ObstacleManager.h"
 
@@ -31,14 +32,7 @@ const engine::Transform* GoalMarker::Goal() {
     const engine::GameObject* stage = game->m_stageObj[std::size_t(game->m_stageNum - 1)];
     if (stage != m_goalStage) {
         m_goalStage = stage;
-        m_goal = nullptr;
-        std::vector<ObstacleManager*> obstacles;
-        if (stage) stage->GetComponentsInChildren(obstacles, /*includeInactive=*/true);
-        for (const ObstacleManager* o : obstacles)
-            if (o && o->m_obstacleType == ObstacleManager::eObstacleType::Goal) {
-                m_goal = o->m_portalTf ? o->m_portalTf : &o->transform();
-                break;
-            }
+        m_goal = stage ? framing::GoalOf(*stage) : nullptr;
     }
     return m_goal;
 }
