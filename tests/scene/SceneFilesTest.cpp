@@ -1,0 +1,117 @@
+// The shipped scene files as the game builds them. The game scene must build exactly the objects
+// of its kept dump (data/golden/InGameScene.objects.jsonl: every object outside the stages, one a
+// line, with its layer, tag, transform and every declared field), so a change to how the files
+// are written cannot change what a player gets. After a change that is meant to alter the scene,
+// run this test once with STEPBACK_WRITE_GOLDEN=1 to write the dump anew and review its diff.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EngineSetup.h"
+#include "engine/core/World.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/StateDump.h"
+
+using engine::Json;
+
+namespace {
+
+const std::string kAssets = SCENE_ASSET_DIR;
+const std::string kGolden = std::string(SCENE_GOLDEN_DIR) + "/InGameScene.objects.jsonl";
+
+// A stage's own objects come from its stage file, which has tests of its own.
+bool InsideAStage(const std::string& path) {
+    return path.rfind("/Stages/", 0) == 0 && path.find('/', 8) != std::string::npos;
+}
+
+class SceneFiles : public testing::Test {
+protected:
+    static void SetUpTestSuite() { app::RegisterAllTypes(); }
+
+    // The objects of a freshly loaded scene file, in scene order, stage contents left out.
+    std::vector<Json> Load(const std::string& sceneFile) {
+        engine::PrefsStore prefs;
+        prefs.Open(":memory:");
+        engine::World world;
+        world.prefs = &prefs;
+        app::Options options;
+        options.headless = true;
+        std::string error;
+        auto platform = app::CreatePlatform(world, options, app::FindPaths(), error);
+        EXPECT_TRUE(platform) << error;
+        std::vector<std::string> errors;
+        const bool loaded = engine::SceneLoader::LoadFile(world, kAssets + "/scenes/" + sceneFile, errors);
+        EXPECT_TRUE(loaded) << (errors.empty() ? std::string() : errors.front());
+        std::vector<Json> objects;
+        if (!loaded) return objects;
+        const Json dump = engine::StateDump::Dump(world);
+        for (const Json& o : dump["objects"])
+            if (!InsideAStage(o["path"].get<std::string>())) objects.push_back(o);
+        return objects;
+    }
+};
+
+// Where `actual` differs from `expected`: every value the expected object holds must be there,
+// equal. A field declared since the dump was kept is no difference.
+void Compare(const Json& expected, const Json& actual, const std::string& where, std::vector<std::string>& out) {
+    if (expected.is_object() && actual.is_object()) {
+        for (auto& [k, v] : expected.items()) {
+            auto it = actual.find(k);
+            if (it == actual.end()) out.push_back(where + "." + k + ": missing");
+            else Compare(v, *it, where + "." + k, out);
+        }
+        return;
+    }
+    if (expected.is_array() && actual.is_array() && expected.size() == actual.size() && !expected.empty() &&
+        expected[0].is_object()) {
+        for (std::size_t i = 0; i < expected.size(); ++i) Compare(expected[i], actual[i], where + "[" + std::to_string(i) + "]", out);
+        return;
+    }
+    if (expected != actual) out.push_back(where + ": expected " + expected.dump() + ", got " + actual.dump());
+}
+
+}  // namespace
+
+TEST_F(SceneFiles, TheGameSceneBuildsTheObjectsOfItsKeptDump) {
+    const std::vector<Json> objects = Load("InGameScene (v3.0).json");
+    ASSERT_FALSE(objects.empty());
+    if (std::getenv("STEPBACK_WRITE_GOLDEN")) {
+        std::ofstream out(kGolden, std::ios::binary | std::ios::trunc);
+        for (const Json& o : objects) out << o.dump() << "\n";
+        ASSERT_TRUE(out.good()) << kGolden;
+        GTEST_SKIP() << "wrote " << kGolden;
+    }
+    std::ifstream in(kGolden);
+    ASSERT_TRUE(in) << kGolden;
+    std::vector<Json> expected;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) expected.push_back(Json::parse(line));
+
+    std::vector<std::string> differences;
+    for (std::size_t i = 0; i < expected.size() || i < objects.size(); ++i) {
+        if (i >= objects.size()) {
+            differences.push_back(expected[i]["path"].get<std::string>() + ": missing");
+            continue;
+        }
+        if (i >= expected.size()) {
+            differences.push_back(objects[i]["path"].get<std::string>() + ": not in the kept dump");
+            continue;
+        }
+        const std::string path = expected[i]["path"].get<std::string>();
+        if (objects[i]["path"] != expected[i]["path"]) {
+            differences.push_back("object " + std::to_string(i) + ": expected " + path + ", got " +
+                                  objects[i]["path"].get<std::string>());
+            break;  // everything after it would differ too
+        }
+        Compare(expected[i], objects[i], path, differences);
+    }
+    std::string report;
+    for (std::size_t i = 0; i < differences.size() && i < 40; ++i) report += "\n  " + differences[i];
+    EXPECT_TRUE(differences.empty()) << differences.size() << " differences:" << report;
+}
