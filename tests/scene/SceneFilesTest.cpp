@@ -5,6 +5,7 @@
 // run this test once with STEPBACK_WRITE_GOLDEN=1 to write the dump anew and review its diff.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -110,6 +111,60 @@ TEST_F(SceneFiles, TheGameSceneBuildsTheObjectsOfItsKeptDump) {
             break;  // everything after it would differ too
         }
         Compare(expected[i], objects[i], path, differences);
+    }
+    std::string report;
+    for (std::size_t i = 0; i < differences.size() && i < 40; ++i) report += "\n  " + differences[i];
+    EXPECT_TRUE(differences.empty()) << differences.size() << " differences:" << report;
+}
+
+// The demo scene is made from the game scene: apart from its stages (and the list of them), the
+// cannon gauge its demo stage fills and the closer camera its smaller stages want, it is the game
+// scene, object for object.
+TEST_F(SceneFiles, TheDemoSceneIsTheGameSceneWithItsOwnStagesAndGauge) {
+    auto demoOnly = [](const std::string& path) {
+        return path.rfind("/Stages/", 0) == 0 || path == "/Canvas/CannonGauge" || path.rfind("/Canvas/CannonGauge/", 0) == 0;
+    };
+    auto shared = [&](std::vector<Json> objects) {
+        std::vector<Json> kept;
+        for (Json& o : objects) {
+            if (demoOnly(o["path"].get<std::string>())) continue;
+            for (Json& c : o["components"]) {
+                if (c["$type"] == "InGameManager") c.erase("m_stageObj");
+                if (c["$type"] == "Camera") c.erase("fieldOfView");
+                if (c["$type"] == "CameraManager") {
+                    c.erase("m_offset");
+                    c.erase("m_offset2");
+                }
+            }
+            kept.push_back(std::move(o));
+        }
+        return kept;
+    };
+    const std::vector<Json> game = shared(Load("InGameScene (v3.0).json"));
+    const std::vector<Json> demo = Load("CannonDemo.json");
+    ASSERT_FALSE(game.empty());
+    ASSERT_FALSE(demo.empty());
+    std::vector<std::string> paths;
+    for (const Json& o : demo) paths.push_back(o["path"].get<std::string>());
+    for (const char* own : {"/Stages/Stage01", "/Stages/Stage02", "/Stages/CannonDemo", "/Stages/EnemyDemo",
+                            "/Canvas/CannonGauge/Fill"})
+        EXPECT_NE(std::find(paths.begin(), paths.end(), own), paths.end()) << own;
+    EXPECT_EQ(std::find(paths.begin(), paths.end(), "/Stages/Stage03"), paths.end()) << "the game's stages stay out";
+
+    const std::vector<Json> demoShared = shared(demo);
+    if (demoShared.size() != game.size()) {
+        std::string missing;
+        for (const Json& o : game)
+            if (std::none_of(demoShared.begin(), demoShared.end(), [&](const Json& d) { return d["path"] == o["path"]; }))
+                missing += " " + o["path"].get<std::string>();
+        FAIL() << "the demo scene has " << demoShared.size() << " of the game scene's " << game.size()
+               << " objects; not in it:" << missing;
+    }
+    std::vector<std::string> differences;
+    for (std::size_t i = 0; i < game.size(); ++i) {
+        const std::string path = game[i]["path"].get<std::string>();
+        Compare(game[i], demoShared[i], path, differences);
+        Compare(demoShared[i], game[i], path + " (demo)", differences);
     }
     std::string report;
     for (std::size_t i = 0; i < differences.size() && i < 40; ++i) report += "\n  " + differences[i];
