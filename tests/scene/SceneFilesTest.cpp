@@ -16,6 +16,7 @@
 #include "EngineSetup.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/render/Assets.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/StateDump.h"
 
@@ -169,4 +170,25 @@ TEST_F(SceneFiles, TheDemoSceneIsTheGameSceneWithItsOwnStagesAndGauge) {
     std::string report;
     for (std::size_t i = 0; i < differences.size() && i < 40; ++i) report += "\n  " + differences[i];
     EXPECT_TRUE(differences.empty()) << differences.size() << " differences:" << report;
+}
+
+// Each chapter's colour (the fog of the depths, the fog plane and the foot of the sky, which the
+// camera clears to and the bars beside a wide screen show) is one colour of its own.
+TEST_F(SceneFiles, EachChapterLooksThroughOneColourOfItsOwn) {
+    engine::World world;
+    engine::Assets& assets = engine::Assets::Of(world);
+    std::vector<engine::Color> chapters;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("chapter " + std::to_string(i));
+        const std::string n = std::to_string(i);
+        engine::Material* sky = assets.FindMaterial("Sky" + n);
+        engine::Material* fog = assets.FindMaterial("HeightFog" + n);
+        engine::Material* plane = assets.FindMaterial("FogMesh" + n);
+        ASSERT_TRUE(sky && fog && plane);
+        const engine::Color colour = fog->GetColor("_FogColor");
+        EXPECT_EQ(sky->GetColor("_BottomColor"), colour);
+        EXPECT_EQ(plane->GetColor("_Color"), colour);
+        for (const engine::Color& other : chapters) EXPECT_NE(other, colour) << "two chapters share a colour";
+        chapters.push_back(colour);
+    }
 }
