@@ -98,13 +98,13 @@ bool SceneBuilder::CheckSceneKeys(const Json& scene, const Where& at, bool isBas
         Error(at, std::string("\"objects\": expected a list of objects, found ") + JsonFile::KindOf(*it));
     if (auto it = scene.find("assets"); it != scene.end() && !it->is_array())
         Error(at, std::string("\"assets\": expected a list of file paths, found ") + JsonFile::KindOf(*it));
-    const bool derived = scene.contains("base");
-    if (isBase) return errors_.size() == before;  // its own "base" is refused when it is read
-    if (derived && !scene["base"].is_string())
-        Error(at, "\"base\": expected the path of the scene this one is made from");
+    const bool derived = scene.contains("base");  // a base's own "base" is refused when it is read
     for (std::string_view k : {"remove", "add", "overrides"})
         if (!derived && scene.contains(k))
             Error(at, "\"" + std::string(k) + "\": only a scene made from another (\"base\") takes it");
+    if (isBase) return errors_.size() == before;
+    if (derived && !scene["base"].is_string())
+        Error(at, "\"base\": expected the path of the scene this one is made from");
     if (auto it = scene.find("remove"); it != scene.end()) {
         if (!it->is_array()) {
             Error(at, std::string("\"remove\": expected a list of object paths, found ") + JsonFile::KindOf(*it));
