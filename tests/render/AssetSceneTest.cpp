@@ -84,6 +84,54 @@ TEST_F(AssetDir, BrokenMaterialFilesAreRefusedWithTheFileAndTheReason) {
     }
 }
 
+// Colours several materials share are written once, in the palette, and named with "@".
+TEST_F(AssetDir, PaletteColoursAreSharedByName) {
+    Write("materials/palette.json", R"({"colors": {"Dusk": [0.1, 0.2, 0.3, 1], "Ink": "#FF8000"}})");
+    Write("materials/DuskSky.json", R"({"shader": "Sky", "properties": {"_BottomColor": "@Dusk", "_TopColor": "@Ink"}})");
+    Write("materials/DuskPlane.json", R"({"shader": "Unlit", "properties": {"_Color": "@Dusk", "_Undeclared": "@Ink"}})");
+    Assets& a = Assets::Of(world);
+    Material* sky = a.FindMaterial("DuskSky");
+    Material* plane = a.FindMaterial("DuskPlane");
+    ASSERT_NE(sky, nullptr);
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(sky->GetColor("_BottomColor"), Color(0.1f, 0.2f, 0.3f, 1.f));
+    EXPECT_EQ(plane->GetColor("_Color"), sky->GetColor("_BottomColor"));
+    EXPECT_NEAR(sky->GetColor("_TopColor").g, 128.f / 255.f, 1e-6f);
+    EXPECT_EQ(plane->GetColor("_Undeclared"), sky->GetColor("_TopColor"));  // a colour, not a texture
+
+    struct Case { const char* name; const char* text; const char* expected; };
+    const Case cases[] = {
+        {"NoSuchColour", R"({"shader": "Unlit", "properties": {"_Color": "@Dawn"}})", "no colour \"Dawn\" in "},
+        {"ColourForANumber", R"({"shader": "Sky", "properties": {"_Exponent": "@Dusk"}})", "property \"_Exponent\": expected a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(std::string("materials/") + c.name + ".json", c.text);
+        log::Capture capture;
+        EXPECT_EQ(a.FindMaterial(c.name), nullptr);
+        EXPECT_TRUE(capture.Contains(log::Level::Error, c.expected));
+    }
+}
+
+TEST_F(AssetDir, ABrokenOrMissingPaletteRefusesTheMaterialsThatNameIt) {
+    struct Case { const char* palette; const char* expected; };
+    const Case cases[] = {
+        {nullptr, "palette.json: cannot be read"},
+        {R"({"colours": {}})", "palette.json: expected {\"colors\": "},
+        {R"({"colors": {"Dusk": [0.1, 0.2, 0.3, 1], "Bad": "dark"}})", "palette.json: \"Bad\": expected [r, g, b, a]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        World fresh;  // the palette is read once per store
+        fs::remove(dir / "materials/palette.json");
+        if (c.palette) Write("materials/palette.json", c.palette);
+        Write("materials/Plane.json", R"({"shader": "Unlit", "properties": {"_Color": "@Dusk"}})");
+        log::Capture capture;
+        EXPECT_EQ(Assets::Of(fresh).FindMaterial("Plane"), nullptr);
+        EXPECT_TRUE(capture.Contains(log::Level::Error, c.expected));
+    }
+}
+
 TEST_F(AssetDir, BuiltinsSpritesAndComposedMeshes) {
     Assets& a = Assets::Of(world);
     ASSERT_NE(a.FindMaterial("Default"), nullptr);

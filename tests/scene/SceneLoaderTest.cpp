@@ -207,6 +207,98 @@ TEST_F(SceneLoaderTest, AnOverrideReplacesThePrefabsReferencesWithoutResolvingTh
     EXPECT_EQ(s.m_tfTarget, &Get("/Lists/A/C").transform());
 }
 
+// Under an interface node (one whose layout type is handed down) an object takes its parent's
+// layer and gets a layout of its own, so a file writes only what differs.
+TEST_F(SceneLoaderTest, InterfaceNodesTakeTheirParentsLayerAndALayoutOfTheirOwn) {
+    ASSERT_TRUE(Load(R"({ "objects": [
+        { "name": "Canvas", "layer": "UI", "components": [ { "type": "TestRect", "m_size": [0, 0] } ],
+          "children": [
+            { "name": "Plain", "children": [ { "name": "Deep" } ] },
+            { "name": "Own", "layer": "Player", "children": [ { "name": "Under" } ] },
+            { "name": "Listed", "components": [ { "type": "TestSwitch" }, { "type": "TestRect", "m_size": [5, 6] } ] },
+            { "prefab": "prefabs/Knob.json" },
+            { "prefab": "prefabs/Door.json", "layer": "Default" } ] },
+        { "name": "World", "children": [ { "name": "Prop" } ] } ] })",
+                     scenetest::DataPath("scene.json")))
+        << scenetest::JoinLines(errors);
+
+    struct Expect {
+        const char* path;
+        int layer;
+        std::vector<std::string> components;  // in order
+        float width;                          // of the layout, where there is one
+    };
+    const Expect cases[] = {
+        {"/Canvas", 5, {"TestRect"}, 0},
+        {"/Canvas/Plain", 5, {"TestRect"}, 100},
+        {"/Canvas/Plain/Deep", 5, {"TestRect"}, 100},
+        {"/Canvas/Own", 8, {"TestRect"}, 100},
+        {"/Canvas/Own/Under", 8, {"TestRect"}, 100},  // from the parent as written, not the canvas
+        {"/Canvas/Listed", 5, {"TestSwitch", "TestRect"}, 5},  // the listed one, where it is listed
+        {"/Canvas/Knob", 5, {"TestRect", "TestSwitch"}, 100},  // a prefab's root placed under the canvas
+        // The door prefab names its own layer; the instance's layer is the root's alone, its
+        // children took the prefab root's when they were built.
+        {"/Canvas/Door", 0, {"TestRect", "TestSwitch"}, 100},
+        {"/Canvas/Door/Frame", 10, {"TestRect"}, 100},
+        {"/Canvas/Door/Frame/Panel", 10, {"TestRect", "TestSwitch"}, 100},
+        {"/World/Prop", 0, {}, 0},  // outside the interface nothing is given
+    };
+    for (const Expect& e : cases) {
+        SCOPED_TRACE(e.path);
+        GameObject& o = Get(e.path);
+        EXPECT_EQ(o.layer(), e.layer);
+        std::vector<std::string> types;
+        for (const auto& c : o.components()) types.push_back(c->type().name);
+        EXPECT_EQ(types, e.components);
+        if (auto* rect = o.GetComponent<scenetest::TestRect>()) EXPECT_FLOAT_EQ(rect->m_size.x, e.width);
+    }
+    // A prefab made for the interface that is placed outside it gets nothing either.
+    GameObject* knob = SceneLoader::InstantiatePrefab(world, scenetest::DataPath("prefabs/Knob.json"), nullptr, errors);
+    ASSERT_NE(knob, nullptr) << scenetest::JoinLines(errors);
+    EXPECT_EQ(knob->GetComponent<scenetest::TestRect>(), nullptr);
+    EXPECT_EQ(knob->layer(), 0);
+}
+
+// A scene made from another: the base's objects without those it removes, then its own, the
+// ones it adds under objects of the base, and its overrides.
+TEST_F(SceneLoaderTest, ASceneMadeFromABaseRemovesAddsAndOverrides) {
+    const std::string file = scenetest::DataPath("scenes/Made.json");
+    // The base's "Gone" names a prefab that does not exist: only a scene that removes it loads.
+    EXPECT_FALSE(Load(R"({ "base": "Base Scene.json" })", file));
+    ASSERT_TRUE(Load(R"({ "scene": "Made", "base": "Base Scene.json",
+        "remove": ["/Holder/DoorB", "/Holder/Gone", "/Panel/*"],
+        "objects": [ { "name": "Extra", "components": [ { "type": "TestSwitch", "theOther": "/Holder/DoorC" } ] } ],
+        "add": { "/Holder": [ { "prefab": "../prefabs/Door.json", "name": "DoorC" } ],
+                 "/Holder/DoorA/Frame": [ { "name": "Bolt" } ],
+                 "/Panel": [ { "name": "Subtitle" } ] },
+        "overrides": { "/Manager": { "components": { "TestSwitch": { "m_openDoorObj": ["/Holder/DoorA", "Holder/DoorC"] } } },
+                       "/Holder/DoorA/Frame/Panel": { "active": false } } })",
+                     file))
+        << scenetest::JoinLines(errors);
+    EXPECT_EQ(world.scene().name(), "Made");
+
+    std::vector<std::string> order;
+    for (const engine::Transform* t : world.scene().rootTransforms()) order.push_back(t->gameObject().name());
+    EXPECT_EQ(order, (std::vector<std::string>{"Holder", "Panel", "Manager", "Extra"}));
+    std::vector<std::string> held;
+    for (const engine::Transform* t : Get("/Holder").transform().children()) held.push_back(t->gameObject().name());
+    EXPECT_EQ(held, (std::vector<std::string>{"DoorA", "DoorC"}));
+    EXPECT_EQ(world.scene().Find("/Panel/Title"), nullptr);
+    EXPECT_EQ(Get("/Panel/Subtitle").layer(), 5) << "an added object is built as any other under its parent";
+    EXPECT_NE(world.scene().Find("/Holder/DoorA/Frame/Bolt"), nullptr);
+
+    // Overrides reach into the base's prefab instances; references in them run from the scene root.
+    EXPECT_FALSE(Get("/Holder/DoorA/Frame/Panel").activeSelf());
+    TestSwitch& manager = Switch("/Manager");
+    EXPECT_EQ(manager.m_count, 1);
+    ASSERT_EQ(manager.m_openDoorObj.size(), 2u);
+    EXPECT_EQ(manager.m_openDoorObj[1], &Get("/Holder/DoorC"));
+    EXPECT_EQ(Switch("/Extra").theOther, &Switch("/Holder/DoorC"));
+    // Nothing of a removed object was built: the switches of two doors (each with its panel and
+    // knob, DoorA's panel switched off and not yet woken), the manager's and the extra's woke.
+    EXPECT_EQ(TestSwitch::awakeCount, 2 * 3 - 1 + 2);
+}
+
 TEST_F(SceneLoaderTest, InstantiatingAtRunTimeWakesOnlyTheNewInstance) {
     ASSERT_TRUE(Load(R"({ "objects": [ { "name": "Stage", "components": [ { "type": "TestSpinner" } ] } ] })"));
     for (int i = 0; i < 3; ++i) world.Tick(0.02f);

@@ -42,6 +42,8 @@ void TestSpinner::Update() {
 
 void TestLamp::Reflect(engine::TypeBuilder<TestLamp>& t) { t.Field("type", &TestLamp::type); }
 
+void TestRect::Reflect(engine::TypeBuilder<TestRect>& t) { t.Field("m_size", &TestRect::m_size).PassedToChildren(); }
+
 void RegisterTestTypes() {
     static bool done = [] {
         auto& r = engine::TypeRegistry::Get();
@@ -49,6 +51,7 @@ void RegisterTestTypes() {
         r.Ensure<TestSwitch>();
         r.Ensure<TestSpinner>();
         r.Ensure<TestLamp>();
+        r.Ensure<TestRect>();
         return true;
     }();
     (void)done;

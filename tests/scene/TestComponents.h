@@ -63,6 +63,14 @@ public:
     static void Reflect(engine::TypeBuilder<TestLamp>& t);
 };
 
+// An interface layout as the scene loader sees one: handed down to the objects built under it.
+class TestRect : public engine::Component {
+public:
+    static constexpr const char* kTypeName = "TestRect";
+    engine::Vec2 m_size{100.f};
+    static void Reflect(engine::TypeBuilder<TestRect>& t);
+};
+
 // Registers the test types and the enum once; resets the Awake counter.
 void RegisterTestTypes();
 

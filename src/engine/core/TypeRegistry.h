@@ -71,6 +71,9 @@ struct TypeInfo {
     std::map<std::string, std::function<void(Component&)>, std::less<>> methods;
     std::map<std::string, std::function<Routine(Component&)>, std::less<>> routines;
     int executionOrder = 0;  // lower runs first (Start, Update, ...); equal orders keep scene order
+    // Scene files: an object built under one that has this component gets one too (unless it
+    // lists its own) and takes its parent's layer (unless it names one). Interface layouts.
+    bool passedToChildren = false;
     const TypeInfo* base = nullptr;
 
     const FieldInfo* FindField(std::string_view n) const;
@@ -167,6 +170,7 @@ public:
         return *this;
     }
     TypeBuilder& ExecutionOrder(int order) { info_.executionOrder = order; return *this; }
+    TypeBuilder& PassedToChildren() { info_.passedToChildren = true; return *this; }
     // Inherits the fields, methods and routines of a registered base type.
     template <class B> TypeBuilder& Base() {
         static_assert(std::is_base_of_v<B, T>);

@@ -317,7 +317,9 @@ bool Assets::ParseMaterial(const Json& j, Material& out, std::string& error) {
             PT type;
             if (declared) type = declared->type;
             else if (v.is_number()) type = PT::Float;
-            else if (v.is_null() || (v.is_string() && !v.get<std::string>().starts_with("#"))) type = PT::Texture;
+            else if (v.is_null() || (v.is_string() && !v.get<std::string>().starts_with("#") &&
+                                     !v.get<std::string>().starts_with("@")))
+                type = PT::Texture;
             else if (v.is_array() && v.size() == 16) type = PT::Matrix;
             else type = PT::Vector;
             try {
@@ -328,7 +330,11 @@ bool Assets::ParseMaterial(const Json& j, Material& out, std::string& error) {
                         break;
                     case PT::Vector: {
                         Vec4 c(0.f, 0.f, 0.f, 1.f);
-                        if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
+                        if (v.is_string() && v.get<std::string>().starts_with("@")) {
+                            std::string why;
+                            if (!PaletteColor(std::string_view(v.get<std::string>()).substr(1), c, why))
+                                return fail("a colour of the palette (" + why + ")");
+                        } else if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
                             c = Vec4(LoadFloat(v[0]), LoadFloat(v[1]), 0.f, 0.f);
                         else
                             LoadFloats(v, &c[0], 4, "[r, g, b, a] or \"#RRGGBBAA\"");
@@ -366,6 +372,44 @@ bool Assets::ParseMaterial(const Json& j, Material& out, std::string& error) {
         }
     }
     out = std::move(m);
+    return true;
+}
+
+bool Assets::PaletteColor(std::string_view name, Vec4& out, std::string& error) {
+    if (!paletteRead_) {
+        paletteRead_ = true;
+        const std::string path = platform::JoinPath(Directory(), "materials/palette.json");
+        Json j;
+        bool missing = false;
+        if (!ReadJsonFile(path, j, paletteError_, missing)) {
+            // Read once: a broken palette is one reason given to every material that names it.
+        } else if (!j.is_object() || !j.contains("colors") || !j["colors"].is_object()) {
+            paletteError_ = path + ": expected {\"colors\": {\"Name\": [r, g, b, a], ...}}";
+        } else {
+            for (auto it = j["colors"].begin(); it != j["colors"].end(); ++it) {
+                Vec4 c(0.f, 0.f, 0.f, 1.f);
+                try {
+                    LoadFloats(it.value(), &c[0], 4, "[r, g, b, a] or \"#RRGGBBAA\"");
+                } catch (const LoadError& e) {
+                    paletteError_ = path + ": \"" + it.key() + "\": " + e.what();
+                    palette_.clear();
+                    break;
+                }
+                palette_[it.key()] = c;
+            }
+            paletteFile_ = path;
+        }
+    }
+    if (!paletteError_.empty()) {
+        error = paletteError_;
+        return false;
+    }
+    auto it = palette_.find(name);
+    if (it == palette_.end()) {
+        error = "no colour \"" + std::string(name) + "\" in " + paletteFile_;
+        return false;
+    }
+    out = it->second;
     return true;
 }
 

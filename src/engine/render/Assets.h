@@ -12,8 +12,10 @@
 //              {"parts": [{"shape": "Cube", "position": [0,1,0], "rotation": [0,0,0],
 //                          "scale": [1,1,1], "submesh": 0}, ...]}
 // Property values in material files: a number is a float, [r,g,b(,a)] or "#RRGGBB(AA)" a colour,
-// any other text a texture name, a list of 16 numbers a matrix (column by column);
-// "<texture>_ST": [scale x, scale y, offset x, offset y] tiles a texture.
+// "@Name" the colour of that name in the palette, any other text a texture name, a list of 16
+// numbers a matrix (column by column); "<texture>_ST": [scale x, scale y, offset x, offset y]
+// tiles a texture. The palette, <dir>/materials/palette.json {"colors": {"Name": [r,g,b,a]}},
+// holds the colours several materials share, written once (read on the first "@" asked for).
 // Built-in materials (when no file of that name exists): "Default" (white "Stylized"),
 // "Default-Particle", "Default-Sprite", "Default-Trail", "Default-Sky".
 //
@@ -81,6 +83,11 @@ private:
     Store<Sprite> sprites_;
     Store<Mesh> meshes_;
     std::map<std::string, bool, std::less<>> failed_;  // "kind:name" that did not load
+    bool PaletteColor(std::string_view name, Vec4& out, std::string& error);
+    std::map<std::string, Vec4, std::less<>> palette_;
+    bool paletteRead_ = false;
+    std::string paletteFile_;
+    std::string paletteError_;
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@ constexpr std::string_view kInstanceKeys[] = {
 constexpr std::string_view kOverrideKeys[] = {
     "name", "active", "tag", "layer", "position", "rotation", "scale", "components"};
 constexpr std::string_view kSceneKeys[] = {"scene", "assets", "objects"};
+constexpr std::string_view kDerivedSceneKeys[] = {"base", "remove", "add", "overrides"};
 
 using Keys = std::span<const std::string_view>;
 
@@ -78,48 +79,179 @@ bool SceneBuilder::Finish(std::size_t errorsBefore) {
     return ok;
 }
 
-bool SceneBuilder::BuildScene(const Json& scene, const std::string& file) {
+bool SceneBuilder::CheckSceneKeys(const Json& scene, const Where& at, bool isBase) {
     const std::size_t before = errors_.size();
-    Where at;
-    at.file = file;
     if (!scene.is_object()) {
         Error(at, std::string("expected a scene: an object {\"objects\": [...]}, found ") + JsonFile::KindOf(scene));
         return false;
     }
     for (auto& [k, v] : scene.items()) {
-        if (!Contains(kSceneKeys, k)) Error(at, UnknownKey(k, kSceneKeys));
+        if (!Contains(kSceneKeys, k) && !Contains(kDerivedSceneKeys, k)) {
+            std::vector<std::string_view> all(std::begin(kSceneKeys), std::end(kSceneKeys));
+            all.insert(all.end(), std::begin(kDerivedSceneKeys), std::end(kDerivedSceneKeys));
+            Error(at, UnknownKey(k, all));
+        }
     }
     if (auto it = scene.find("scene"); it != scene.end() && !it->is_string())
         Error(at, "\"scene\": expected the scene's name as a text");
-    auto objects = scene.find("objects");
-    if (objects != scene.end() && !objects->is_array())
-        Error(at, std::string("\"objects\": expected a list of objects, found ") + JsonFile::KindOf(*objects));
+    if (auto it = scene.find("objects"); it != scene.end() && !it->is_array())
+        Error(at, std::string("\"objects\": expected a list of objects, found ") + JsonFile::KindOf(*it));
+    if (auto it = scene.find("assets"); it != scene.end() && !it->is_array())
+        Error(at, std::string("\"assets\": expected a list of file paths, found ") + JsonFile::KindOf(*it));
+    const bool derived = scene.contains("base");  // a base's own "base" is refused when it is read
+    for (std::string_view k : {"remove", "add", "overrides"})
+        if (!derived && scene.contains(k))
+            Error(at, "\"" + std::string(k) + "\": only a scene made from another (\"base\") takes it");
+    if (isBase) return errors_.size() == before;
+    if (derived && !scene["base"].is_string())
+        Error(at, "\"base\": expected the path of the scene this one is made from");
+    if (auto it = scene.find("remove"); it != scene.end()) {
+        if (!it->is_array()) {
+            Error(at, std::string("\"remove\": expected a list of object paths, found ") + JsonFile::KindOf(*it));
+        } else {
+            for (const Json& e : *it) {
+                // "/A/B" or "/A/*": from the scene root, no empty step, "*" only as the last.
+                bool ok = e.is_string();
+                const std::string s = ok ? e.get<std::string>() : std::string();
+                ok = ok && s.size() > 1 && s.front() == '/' && s.back() != '/' && s.find("//") == std::string::npos;
+                const std::size_t star = s.find('*');
+                ok = ok && (star == std::string::npos || (star == s.size() - 1 && s[star - 1] == '/' && star > 1));
+                if (!ok) Error(at, "\"remove\": expected \"/Path/To/Object\" or \"/Path/*\", found " + e.dump());
+            }
+        }
+    }
+    if (auto it = scene.find("add"); it != scene.end()) {
+        if (!it->is_object()) {
+            Error(at, std::string("\"add\": expected an object {\"/Path\": [objects]}, found ") + JsonFile::KindOf(*it));
+        } else {
+            for (auto& [under, nodes] : it->items()) {
+                if (under.empty() || under.front() != '/')
+                    Error(at, "\"add\": \"" + under + "\": expected a path from the scene root (\"/Canvas\")");
+                else if (!nodes.is_array())
+                    Error(at, "\"add\": \"" + under + "\": expected a list of objects, found " + JsonFile::KindOf(nodes));
+            }
+        }
+    }
+    if (auto it = scene.find("overrides"); it != scene.end()) {
+        if (!it->is_object()) {
+            Error(at, std::string("\"overrides\": expected an object {\"/Path\": {...}}, found ") + JsonFile::KindOf(*it));
+        } else {
+            for (auto& [target, value] : it->items())
+                if (target.empty() || target.front() != '/')
+                    Error(at, "\"overrides\": \"" + target + "\": expected a path from the scene root");
+        }
+    }
+    return errors_.size() == before;
+}
+
+void SceneBuilder::LoadSceneAssets(const Json& scene, const Where& at) {
     auto assets = scene.find("assets");
-    if (assets != scene.end() && !assets->is_array())
-        Error(at, std::string("\"assets\": expected a list of file paths, found ") + JsonFile::KindOf(*assets));
-    if (errors_.size() != before) return false;
+    if (assets == scene.end()) return;
+    for (std::size_t i = 0; i < assets->size(); ++i) {
+        const Json& a = (*assets)[i];
+        std::string label = "assets[" + std::to_string(i) + "]";
+        if (!a.is_string()) {
+            Error(at, label + ": expected a file path");
+            continue;
+        }
+        std::string path = SceneSources::Resolve(at.file, a.get<std::string>());
+        std::string error;
+        if (!AssetProviders::LoadFile(path, error)) Error(at, label + " \"" + path + "\": " + error);
+    }
+}
+
+bool SceneBuilder::BuildScene(const Json& scene, const std::string& file) {
+    const std::size_t before = errors_.size();
+    Where at;
+    at.file = file;
+    if (!CheckSceneKeys(scene, at, false)) return false;
+    const Json* base = nullptr;
+    Where baseAt;
+    if (auto it = scene.find("base"); it != scene.end()) {
+        baseAt.file = SceneSources::Resolve(file, it->get<std::string>());
+        base = sources_.FindBase(baseAt.file);
+        if (!base) {
+            Error(at, "base \"" + it->get<std::string>() + "\": " + baseAt.file + " was not read");
+            return false;
+        }
+        if (!CheckSceneKeys(*base, baseAt, true)) return false;
+    }
 
     topParent_ = nullptr;
     Begin();
-    if (assets != scene.end()) {
-        for (std::size_t i = 0; i < assets->size(); ++i) {
-            const Json& a = (*assets)[i];
-            std::string label = "assets[" + std::to_string(i) + "]";
-            if (!a.is_string()) {
-                Error(at, label + ": expected a file path");
-                continue;
-            }
-            std::string path = SceneSources::Resolve(file, a.get<std::string>());
-            std::string error;
-            if (!AssetProviders::LoadFile(path, error)) Error(at, label + " \"" + path + "\": " + error);
+    if (base) {
+        LoadSceneAssets(*base, baseAt);
+        auto removed = scene.find("remove");
+        removed_ = removed == scene.end() ? nullptr : &*removed;
+        removalsUsed_.clear();
+        if (auto objects = base->find("objects"); objects != base->end())
+            for (const Json& node : *objects) BuildNode(node, nullptr, baseAt, "", nullptr, nullptr, 0);
+        if (removed_)
+            for (const Json& e : *removed_)
+                if (!removalsUsed_.count(e.get<std::string>()))
+                    Error(at, "\"remove\": " + e.dump() + ": no such object in the base scene " + baseAt.file);
+        removed_ = nullptr;
+    }
+    LoadSceneAssets(scene, at);
+    if (auto objects = scene.find("objects"); objects != scene.end())
+        for (const Json& node : *objects) BuildNode(node, nullptr, at, "", nullptr, nullptr, 0);
+    if (auto add = scene.find("add"); add != scene.end()) {
+        for (auto& [under, nodes] : add->items()) {
+            Where w = at;
+            w.field = "add \"" + under + "\"";
+            GameObject* target = FindFromRoot(under, w);
+            if (!target) continue;
+            int depth = 1;
+            for (const Transform* p = target->transform().parent(); p; p = p->parent()) ++depth;
+            for (const Json& node : nodes)
+                BuildNode(node, &target->transform(), at, ObjectPath(target), nullptr, nullptr, depth);
         }
     }
-    if (objects != scene.end())
-        for (const Json& node : *objects) BuildNode(node, nullptr, at, "", nullptr, nullptr, 0);
+    if (auto overrides = scene.find("overrides"); overrides != scene.end()) {
+        for (auto& [target, value] : overrides->items()) {
+            Where w = at;
+            w.field = "overrides \"" + target + "\"";
+            if (GameObject* o = FindFromRoot(target, w)) ApplyOverrideTo(*o, value, at, w);
+        }
+    }
     bool ok = Finish(before);
     if (ok && scene_.name().empty())
         if (auto it = scene.find("scene"); it != scene.end()) scene_.SetName(it->get<std::string>());
     return ok;
+}
+
+GameObject* SceneBuilder::FindFromRoot(const std::string& path, const Where& at) {
+    GameObject* o = nullptr;
+    at_ = {};
+    try {
+        o = FindObject(path);
+    } catch (const LoadError& e) {
+        Error(at, e.what());
+        return nullptr;
+    }
+    if (!o) Error(at, "no object at that path");
+    return o;
+}
+
+const std::string* SceneBuilder::RemovalOf(const std::string& path) const {
+    if (!removed_) return nullptr;
+    for (const Json& e : *removed_)
+        if (SceneSources::RemovalMatches(e.get_ref<const std::string&>(), path)) return &e.get_ref<const std::string&>();
+    return nullptr;
+}
+
+std::string SceneBuilder::PlannedName(const Json& node, const std::string& file, const std::string* nameOverride,
+                                      const std::string* fallback, int depth) const {
+    if (nameOverride) return *nameOverride;
+    if (auto it = node.find("name"); it != node.end() && it->is_string()) return it->get<std::string>();
+    auto ref = node.find("prefab");
+    if (ref == node.end() || !ref->is_string()) return fallback ? *fallback : std::string();
+    // An instance without a name of its own is named by its prefab's root.
+    const std::string prefab = SceneSources::Resolve(file, ref->get<std::string>());
+    const std::string stem = Stem(prefab);
+    const Json* content = sources_.Find(prefab);
+    if (!content || !content->is_object() || depth >= SceneSources::kMaxPrefabDepth) return stem;
+    return PlannedName(*content, prefab, nullptr, &stem, depth + 1);
 }
 
 GameObject* SceneBuilder::BuildPrefab(const std::string& file, Transform* parent) {
@@ -184,6 +316,14 @@ GameObject* SceneBuilder::BuildNode(const Json& node, Transform* parent, const W
         Error(w, "objects nested deeper than " + std::to_string(SceneSources::kMaxObjectDepth) + " levels");
         return nullptr;
     }
+    if (removed_) {
+        // A scene made from this one leaves the object out: nothing of it is built.
+        const std::string path = parentPath + "/" + PlannedName(node, outer.file, nameOverride, prefabDefaultName, 0);
+        if (const std::string* entry = RemovalOf(path)) {
+            removalsUsed_.insert(*entry);
+            return nullptr;
+        }
+    }
     if (node.contains("prefab")) return BuildInstance(node, parent, outer, parentPath, nameOverride, depth);
 
     std::string name = NameOf(node, outer, parentPath, prefabDefaultName);
@@ -194,13 +334,19 @@ GameObject* SceneBuilder::BuildNode(const Json& node, Transform* parent, const W
     Where at = outer;
     at.object = parentPath + "/" + name;
     if (prefabDefaultName) at.root = &o.transform();  // the root of a prefab file
+    // Under an interface node the parent's layer and a layout of its own are given, so a file
+    // writes only what differs.
+    const TypeInfo* passed = parent ? PassedToChildren(parent->gameObject()) : nullptr;
+    if (passed) o.SetLayer(parent->gameObject().layer());
     ApplyHeader(o, node, at, NodeKind::Plain);
 
-    if (auto it = node.find("components"); it != node.end()) {
-        if (!it->is_array()) {
-            Error(at, std::string("components: expected a list, found ") + JsonFile::KindOf(*it));
+    auto components = node.find("components");
+    if (passed && !ListsComponent(node, *passed)) o.AddComponent(*passed);
+    if (components != node.end()) {
+        if (!components->is_array()) {
+            Error(at, std::string("components: expected a list, found ") + JsonFile::KindOf(*components));
         } else {
-            for (std::size_t i = 0; i < it->size(); ++i) AddComponent(o, (*it)[i], at, i);
+            for (std::size_t i = 0; i < components->size(); ++i) AddComponent(o, (*components)[i], at, i);
         }
     }
     if (auto it = node.find("children"); it != node.end()) {
@@ -322,6 +468,26 @@ void SceneBuilder::ApplyHeader(GameObject& o, const Json& node, const Where& at,
 
 // ---- components and fields -------------------------------------------------------------------
 
+const TypeInfo* SceneBuilder::PassedToChildren(const GameObject& parent) {
+    for (const auto& c : parent.components())
+        for (const TypeInfo* t = &c->type(); t; t = t->base)
+            if (t->passedToChildren) return t;
+    return nullptr;
+}
+
+bool SceneBuilder::ListsComponent(const Json& node, const TypeInfo& type) {
+    auto it = node.find("components");
+    if (it == node.end() || !it->is_array()) return false;
+    for (const Json& entry : *it) {
+        if (!entry.is_object()) continue;
+        auto name = entry.find("type");
+        if (name == entry.end() || !name->is_string()) continue;
+        if (const TypeInfo* listed = TypeRegistry::Get().Find(name->get<std::string>()); listed && listed->IsA(type))
+            return true;
+    }
+    return false;
+}
+
 void SceneBuilder::AddComponent(GameObject& o, const Json& entry, const Where& at, std::size_t index) {
     Where w = at;
     w.field = "components[" + std::to_string(index) + "]";
@@ -420,14 +586,20 @@ void SceneBuilder::ApplyOverride(GameObject& root, const std::string& target, co
         Error(w, "no object at that path in this instance");
         return;
     }
+    // Relative references in the values are relative to the instance, like the override paths.
+    Where inside = instance;
+    inside.root = &root.transform();
+    ApplyOverrideTo(*o, value, inside, w);
+}
+
+void SceneBuilder::ApplyOverrideTo(GameObject& target, const Json& value, const Where& scope, const Where& w) {
+    GameObject* o = &target;
     if (!value.is_object()) {
         Error(w, std::string("expected an object, found ") + JsonFile::KindOf(value));
         return;
     }
-    // Messages name the object overridden; relative references in the values are relative to
-    // the instance, like the override paths themselves.
-    Where at = instance;
-    at.root = &root.transform();
+    // Messages name the object overridden.
+    Where at = scope;
     at.object = ObjectPath(o);
     ApplyHeader(*o, value, at, NodeKind::Override);
     auto comps = value.find("components");

@@ -5,6 +5,7 @@
 // found errors removes every object it made before any lifecycle call.
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,7 +57,20 @@ private:
                               const std::string& parentPath, const std::string* nameOverride, int depth);
     void ApplyHeader(GameObject& o, const Json& node, const Where& at, NodeKind kind);
     void AddComponent(GameObject& o, const Json& entry, const Where& at, std::size_t index);
+    // The component type an object hands down to the objects built under it, if any.
+    static const TypeInfo* PassedToChildren(const GameObject& parent);
+    static bool ListsComponent(const Json& node, const TypeInfo& type);
     void ApplyOverride(GameObject& root, const std::string& target, const Json& value, const Where& at);
+    // An override entry on `target`: references in it are read as in `scope`, `w` names the entry.
+    void ApplyOverrideTo(GameObject& target, const Json& value, const Where& scope, const Where& w);
+    bool CheckSceneKeys(const Json& scene, const Where& at, bool isBase);
+    void LoadSceneAssets(const Json& scene, const Where& at);
+    GameObject* FindFromRoot(const std::string& path, const Where& at);
+    // The "remove" entry that leaves out the object at `path`, while a base scene is built.
+    const std::string* RemovalOf(const std::string& path) const;
+    // The name a node's object will get (an instance without a name takes its prefab's).
+    std::string PlannedName(const Json& node, const std::string& file, const std::string* nameOverride,
+                            const std::string* fallback, int depth) const;
     void LoadFields(Component& c, const TypeInfo& type, const Json& values, const Where& at);
     void LoadField(Component& c, const TypeInfo& type, const FieldInfo& field, const Json& value, const Where& at);
     void ResolvePending();
@@ -75,6 +89,8 @@ private:
     std::map<std::pair<const Component*, std::string>, std::vector<std::size_t>> pendingByField_;
     std::pair<const Component*, std::string> loadingField_;
     std::string assetError_;
+    const Json* removed_ = nullptr;       // the derived scene's "remove" list while its base is built
+    std::set<std::string> removalsUsed_;  // its entries that left something out
 };
 
 }  // namespace engine

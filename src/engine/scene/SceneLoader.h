@@ -15,6 +15,13 @@
 // field codecs say what each value must look like (enums by name, lists as lists, references
 // to objects, transforms and components as object paths or null).
 //
+// Interface nodes: an object built under one that has a component whose type is passed to
+// children (TypeBuilder::PassedToChildren: the RectTransform) takes its parent's layer unless it
+// names one, and gets such a component of its own, first and with its defaults, unless it lists
+// one (then the listed one, where it is listed). So an interface file writes only the layer of
+// its canvas and, per node, the layout values that differ from the defaults. A prefab's root
+// inherits from wherever the instance is placed; an instance's own "layer" is its root's only.
+//
 // Object paths in references: "/A/B" from the scene root; "A/B" from the root of the prefab
 // instance the value was written in (outside prefabs: from the scene root); "." is that
 // instance's root; a ".." step climbs to the parent ("../Door1" from inside a prefab instance
@@ -32,6 +39,17 @@
 // name, active, tag, layer, transform keys and "components" keyed by type ("Type[i]" picks one
 // of several). Relative references inside override values are relative to the instance.
 // Prefabs may nest; a prefab that contains itself is an error.
+//
+// A scene made from another (one level: the base may not have a base of its own):
+//   { "scene": "Demo", "base": "Game.json",          relative to this file
+//     "remove": ["/Stages/*", "/Canvas/Hint"],       objects of the base left out: none of it is built
+//                                                    ("/A/*": every child of /A)
+//     "add": { "/Stages": [ <object>, ... ] },       built under objects of the base
+//     "overrides": { "/Main Camera": { "components": { "Camera": { "fieldOfView": 42 } } } },
+//     "assets": [...], "objects": [...] }            its own, after the base's
+// The base's objects come first, in its order, then this file's objects, then the additions
+// (last among their parent's children); overrides are applied last and take the same entries
+// as a prefab instance's, with paths and references from the scene root.
 //
 // Errors name the file, the object path and the field, and say what was expected:
 //   stages/stage03.json: /Stage03/Switch1: ObstacleManager.m_switchColor: expected one of "Blue" ...

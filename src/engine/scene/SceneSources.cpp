@@ -60,12 +60,68 @@ const Json* SceneSources::Find(const std::string& path) const {
     return it == byPath_.end() ? nullptr : it->second.get();
 }
 
+const Json* SceneSources::FindBase(const std::string& path) const {
+    auto it = bases_.find(path);
+    return it == bases_.end() ? nullptr : it->second.get();
+}
+
+bool SceneSources::RemovalMatches(const std::string& entry, const std::string& path) {
+    if (entry == path) return true;
+    const std::size_t slash = path.rfind('/');
+    return slash != std::string::npos && entry.size() == slash + 2 && entry.ends_with("/*") &&
+           path.compare(0, slash, entry, 0, slash) == 0;
+}
+
+bool SceneSources::Removes(const Json& removeList, const std::string& path) {
+    if (!removeList.is_array()) return false;
+    for (const Json& entry : removeList)
+        if (entry.is_string() && RemovalMatches(entry.get_ref<const std::string&>(), path)) return true;
+    return false;
+}
+
 bool SceneSources::AddScene(const Json& scene, const std::string& file, std::vector<std::string>& errors) {
     Walk w{errors, {}, {}, errors.size(), AssetsRoot(file)};
-    if (scene.is_object())
-        if (auto it = scene.find("objects"); it != scene.end() && it->is_array())
-            for (const Json& node : *it) WalkNode(node, file, "", w, 0);
+    if (!scene.is_object()) return true;  // reported when the objects are built
+    if (auto it = scene.find("base"); it != scene.end() && it->is_string()) {
+        auto removed = scene.find("remove");
+        LoadBase(file, it->get<std::string>(), removed == scene.end() ? nullptr : &*removed, w);
+    }
+    if (auto it = scene.find("objects"); it != scene.end() && it->is_array())
+        for (const Json& node : *it) WalkNode(node, file, "", w, 0);
+    if (auto it = scene.find("add"); it != scene.end() && it->is_object())
+        for (auto& [under, nodes] : it->items())
+            if (nodes.is_array())
+                for (const Json& node : nodes) WalkNode(node, file, under, w, 1);
     return errors.size() == w.errorsBefore;
+}
+
+void SceneSources::LoadBase(const std::string& file, const std::string& ref, const Json* removed, Walk& w) {
+    const std::string path = Resolve(file, ref);
+    const std::string where = file + ": base \"" + ref + "\": ";
+    if (!Inside(w.root, CanonicalKey(path))) {
+        w.errors.push_back(where + "resolves outside the assets folder " + w.root);
+        return;
+    }
+    Json content;
+    std::string error;
+    if (!JsonFile::Read(path, content, error)) {
+        w.errors.push_back(where + error);
+        return;
+    }
+    if (!content.is_object()) {
+        w.errors.push_back(path + ": expected a scene: an object {\"objects\": [...]}, found " +
+                           std::string(JsonFile::KindOf(content)));
+        return;
+    }
+    if (content.contains("base")) {
+        // One level only: a scene says in its own file, or in its base's, what it holds.
+        w.errors.push_back(where + path + " is made from a base scene itself");
+        return;
+    }
+    auto shared = std::make_shared<const Json>(std::move(content));
+    bases_[path] = shared;
+    if (auto it = shared->find("objects"); it != shared->end() && it->is_array())
+        for (const Json& node : *it) WalkNode(node, path, "", w, 0, removed);
 }
 
 bool SceneSources::AddPrefab(const std::string& file, std::vector<std::string>& errors) {
@@ -75,9 +131,12 @@ bool SceneSources::AddPrefab(const std::string& file, std::vector<std::string>& 
 }
 
 void SceneSources::WalkNode(const Json& node, const std::string& file, const std::string& parentPath,
-                            Walk& w, int depth) {
+                            Walk& w, int depth, const Json* removed) {
     if (!node.is_object()) return;  // reported when the objects are built
     std::string path = ChildPath(parentPath, node);
+    // A base scene's object the scene leaves out needs none of its prefabs. An instance without
+    // a name of its own may be named by its prefab: it is read anyway, the build decides.
+    if (removed && (node.contains("name") || !node.contains("prefab")) && Removes(*removed, path)) return;
     if (depth >= kMaxObjectDepth) {
         w.errors.push_back(file + ": " + path + ": objects nested deeper than " +
                            std::to_string(kMaxObjectDepth) + " levels");
@@ -86,7 +145,7 @@ void SceneSources::WalkNode(const Json& node, const std::string& file, const std
     if (auto it = node.find("prefab"); it != node.end() && it->is_string())
         LoadPrefab(file, it->get<std::string>(), path, w);
     if (auto it = node.find("children"); it != node.end() && it->is_array())
-        for (const Json& child : *it) WalkNode(child, file, path, w, depth + 1);
+        for (const Json& child : *it) WalkNode(child, file, path, w, depth + 1, removed);
 }
 
 void SceneSources::LoadPrefab(const std::string& includingFile, const std::string& ref,

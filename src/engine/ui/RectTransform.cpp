@@ -11,7 +11,8 @@ void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
         .Field("anchorMax", &RectTransform::anchorMax_)
         .Field("pivot", &RectTransform::pivot_)
         .Field("sizeDelta", &RectTransform::sizeDelta_)
-        .Field("anchoredPosition", &RectTransform::anchored_);
+        .Field("anchoredPosition", &RectTransform::anchored_)
+        .PassedToChildren();
 }
 
 RectTransform* RectTransform::parentRect() const {
