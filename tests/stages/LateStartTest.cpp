@@ -1,7 +1,8 @@
 // Reading a stage before moving costs nothing: the timed hazards (a pushed monster, a hunter)
 // count from the try's first press, so the shipped solution clears its stage with the same moves
 // however long the player looks before the first walk. The stages with timed hazards are found
-// in the game scene.
+// in the game scene. An enemy that a switch wakes must catch whoever stays where the stage says
+// not to: else it threatens nobody and the stage's hurry is a sham.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "engine/scene/PointerScript.h"
 #include "flow/InGameManager.h"
 #include "level/MonsterManager.h"
+#include "player/PlayerManager.h"
 
 namespace {
 
@@ -68,6 +70,60 @@ TEST_F(LateStart, TheShippedMovesClearAStageWithTimedHazardsHoweverLateTheFirstW
             const std::uint64_t cleared = ClearedWithDelay(slot, delay);
             EXPECT_GT(cleared, 0u) << "the same moves did not clear the stage";
         }
+    }
+}
+
+// Plays the slot's solution up to and with its `cut`-th event (counted from 1), then lets the
+// finger stay as it is; true once the character dies standing on a floor (not by a fall) within
+// `frames` frames.
+bool CaughtAfter(int slot, std::size_t cut, int frames) {
+    const engine::Json solution = ReadSolution(slot);
+    if (!solution.is_object() || !solution.contains("events") || solution["events"].size() < cut) {
+        ADD_FAILURE() << SolutionFile(slot) << " has fewer than " << cut << " events";
+        return false;
+    }
+    engine::Json opening = {{"events", engine::Json::array()}};
+    for (std::size_t i = 0; i < cut; ++i) opening["events"].push_back(solution["events"][i]);
+    engine::PointerScript script;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(script.LoadJson(opening, SolutionFile(slot), errors));
+    GameRun run;
+    std::string error;
+    if (!run.Start(slot, error)) {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    const std::uint64_t end = script.lastFrame() + std::uint64_t(frames);
+    while (run.frame() < end) {
+        script.Apply(run.frame(), run.world->input);
+        run.Tick();
+        const PlayerManager* player = PlayerManager::uniqueInstance;
+        if (player && player->m_isDeath) {
+            EXPECT_GT(player->transform().position().y, -1.f) << "the character fell instead";
+            return true;
+        }
+    }
+    return false;
+}
+
+class WokenEnemy : public testing::Test {
+protected:
+    static void SetUpTestSuite() { app::RegisterAllTypes(); }
+};
+
+TEST_F(WokenEnemy, CatchesWhoeverStaysWhereTheStageSaysNotTo) {
+    struct Case {
+        int slot;
+        std::size_t cut;  // the events played: the solution's first ones
+        const char* stays;
+    };
+    // Stage 14: the card's tap (2 events), the walk onto the switch and its release: the rewind
+    // lands on the start floor and the character waits there for the mine that follows it home.
+    // Stage 15: the walk up onto the switch, never let go: the herd sweeps the terrace.
+    const Case cases[] = {{14, 5, "waits at the landing"}, {15, 2, "holds on at the switch"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("slot " + std::to_string(c.slot) + ": " + c.stays);
+        EXPECT_TRUE(CaughtAfter(c.slot, c.cut, 600)) << "the woken enemy never reached the character";
     }
 }
 
