@@ -4,6 +4,7 @@
 // shows the moment the rewind arms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -218,6 +219,32 @@ TEST_F(StageView, PlayStartsWithTheStagesPiecesInViewOnEveryStage) {
         EXPECT_NEAR(vp.x, mine.x, 1e-3f);
         EXPECT_NEAR(vp.y, mine.y, 1e-3f);
     }
+}
+
+TEST_F(StageView, TheHandOverShowsTheTitleUntilTheStageShowsThrough) {
+    // From the scene's first frame to play: whenever the wipe hides everything, the game's title
+    // is on it (after its short fade in), so the hand-over from the splash is never a plain screen.
+    ReturningPlayerOn(3);
+    prefs.SetInt(PrefKeys::IsFirstEnter, 1);
+    const engine::Image& step = *Obj("/Canvas/Swipe/CoverTitleStep").GetComponent<engine::Image>();
+    const engine::Image& back = *Obj("/Canvas/Swipe/CoverTitleBack").GetComponent<engine::Image>();
+    int plain = 0, titled = 0, longestPlain = 0, run = 0;
+    ASSERT_TRUE(TickUntil([&] {
+        const bool hidden = WipeBlanks();
+        const bool title = step.color.a > 0.5f && back.color.a > 0.5f;
+        run = hidden && !title ? run + 1 : 0;
+        longestPlain = std::max(longestPlain, run);
+        plain += hidden && !title;
+        titled += hidden && title;
+        return InPlay();
+    }, 8.f));
+    EXPECT_GT(titled, 15) << "the wipe was up a while, with the title on it";
+    EXPECT_LE(longestPlain, int(CameraManager::kCoverTitleInSeconds * 60.f * 0.5f) + 2)
+        << "the plain wipe only while the title fades in";
+    EXPECT_LT(step.color.a, 0.01f) << "the title went with the wipe";
+    // Later wipes (a stage change, a death) carry no title.
+    Tick(60);
+    EXPECT_LT(step.color.a, 0.01f);
 }
 
 TEST_F(StageView, OnlyADeathBlanksTheScreen) {

@@ -53,6 +53,7 @@ void CameraManager::Reflect(engine::TypeBuilder<CameraManager>& t) {
         .Field("m_offset", &CameraManager::m_offset)
         .Field("m_offset2", &CameraManager::m_offset2)
         .Field("m_imgSwipe", &CameraManager::m_imgSwipe)
+        .Field("m_imgCoverTitle", &CameraManager::m_imgCoverTitle)
         .Field("m_isZoomOut", &CameraManager::m_isZoomOut)
         .Field("thePlayer", &CameraManager::thePlayer)
         .Field("m_rotateVec", &CameraManager::m_rotateVec)
@@ -69,6 +70,11 @@ void CameraManager::Start() {
     // The screen starts covered, in the overlay's own colour (the splash's night blue, so the
     // hand-over from the splash shows no flash); the first intro wipes it away.
     if (m_imgSwipe) m_imgSwipe->color.a = 1.f;
+    for (engine::Image* title : m_imgCoverTitle)
+        if (title) {
+            title->color.a = 0.f;
+            engine::DOFade(*title, 1.f, kCoverTitleInSeconds);
+        }
 }
 
 Vec3 CameraManager::PlayerPosition() const {
@@ -90,6 +96,11 @@ void CameraManager::UncoverFrom(float a_alpha) {
     engine::DOKill(static_cast<const engine::Component*>(m_imgSwipe));
     SetSwipeAlpha(a_alpha);
     engine::DOFade(*m_imgSwipe, 0.f, kUncoverSeconds);
+    for (engine::Image* title : m_imgCoverTitle)
+        if (title && title->color.a > 0.f) {
+            engine::DOKill(static_cast<const engine::Component*>(title));
+            engine::DOFade(*title, 0.f, kUncoverSeconds);
+        }
 }
 
 void CameraManager::ShowNextStageStart() {

@@ -3,6 +3,7 @@
 // stage intro (close-up, wipe out, glide back), the stage-clear flight into the portal, the
 // retry after a death, and a short shake when a switch or lever is pressed.
 #include <array>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -25,6 +26,10 @@ public:
     engine::Vec3 m_offset{0.f};
     engine::Vec3 m_offset2{0.f};
     engine::Image* m_imgSwipe = nullptr;
+    // The game's title on the wipe while the first stage gets ready after launch: it fades in on
+    // the night blue the splash ends on and out with the wipe, so the hand-over is never a blank
+    // screen. Shown once per scene load.
+    std::vector<engine::Image*> m_imgCoverTitle;
     bool m_isZoomOut = false;
     PlayerManager* thePlayer = nullptr;
     engine::Vec3 m_rotateVec{45.6f, -15.f, 0.f};
@@ -50,6 +55,7 @@ public:
     // How far the stage-clear flight whitens the view (a death whitens it fully).
     static constexpr float kClearWipePeak = 0.85f;
     static constexpr float kUncoverSeconds = 0.5f;
+    static constexpr float kCoverTitleInSeconds = 0.3f;
     // The camera goes back at most this far to show a stage's floors and walls as well as its
     // pieces; further, the pieces would shrink too much (metres beyond m_offset).
     static constexpr float kFloorsPullBack = 45.f;
