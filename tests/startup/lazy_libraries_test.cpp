@@ -1,5 +1,6 @@
-// A player that is never drawn (a headless run, the solver) must not load the video libraries.
-// This program links none of them (the clip maker's tests, which do, live elsewhere).
+// A process that draws and sounds nothing (a headless run, the solver, whose every forked try
+// copies the memory map) must not load the video libraries or the sound mixer. This program
+// links neither (the clip maker's tests, which link libav, live elsewhere).
 #include <gtest/gtest.h>
 
 #include <link.h>
@@ -7,6 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
@@ -19,16 +23,21 @@
 
 namespace {
 
-bool VideoLibraryLoaded() {
-    bool found = false;
+bool Loaded(const char* library) {
+    struct Search {
+        const char* name;
+        bool found = false;
+    } search{library};
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "libavcodec")) *static_cast<bool*>(data) = true;
+            auto* s = static_cast<Search*>(data);
+            if (info->dlpi_name && std::strstr(info->dlpi_name, s->name)) s->found = true;
             return 0;
         },
-        &found);
-    return found;
+        &search);
+    return search.found;
 }
+bool VideoLibraryLoaded() { return Loaded("libavcodec"); }
 
 // A playing clip nobody draws (a headless run, the solver) keeps its frame clock from the header
 // alone and never loads the video libraries; the first draw opens them and shows the due frame.
@@ -58,6 +67,27 @@ TEST(VideoPlayer, AnUndrawnPlayerLoadsNoVideoLibrary) {
     vp->texture().PrepareForDraw();
     EXPECT_EQ(vp->framesDecoded(), 1);
     EXPECT_TRUE(VideoLibraryLoaded());
+}
+
+// Sounds played on the null backend keep their timing and never open the mixer; a device
+// backend opens it when it starts.
+TEST(AudioSystem, TheNullBackendLoadsNoMixer) {
+    ASSERT_FALSE(Loaded("SDL2_mixer")) << "this program must start without the mixer";
+    engine::World w;
+    auto& audio = w.AddSubsystem<engine::AudioSystem>(w);
+    engine::AudioClip clip("tone", 1, 8000, std::vector<std::int16_t>(8000, 100));
+    engine::GameObject& o = w.scene().CreateObject("Speaker");
+    auto* source = o.AddComponent<engine::AudioSource>();
+    source->clip = &clip;
+    source->Play();
+    for (int i = 0; i < 30; ++i) w.Tick(1.f / 60.f);
+    EXPECT_FALSE(audio.hasDevice());
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_FALSE(Loaded("SDL2_mixer"));
+    {
+        engine::SdlAudioBackend device(engine::SdlAudioBackend::Config{});
+        EXPECT_TRUE(Loaded("SDL2_mixer")) << device.error();
+    }
 }
 
 }  // namespace
