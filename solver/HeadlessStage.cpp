@@ -13,6 +13,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/video/VideoClipLibrary.h"
+#include "engine/audio/AudioClipLibrary.h"
+#include "engine/render/Texture.h"
 #include "flow/InGameManager.h"
 #include "player/PlayerManager.h"
 #include "presentation/UiPd_TutorialButton.h"
@@ -142,9 +144,12 @@ std::unique_ptr<HeadlessStage> OpenStage(int slot, const app::Options& options, 
     app::Options headless = options;
     headless.headless = true;
     stage->platform = app::CreatePlatform(*stage->world, headless, paths, error);
-    // The promotional clips play in real time and would be read through one file offset shared by
-    // every forked try: the solver goes without them (they never touch play).
+    // What only shows or sounds stays out of the process, so no forked try copies its pages: the
+    // promotional clips, decoded pictures (read again from their files if ever asked for) and
+    // sound samples (clips keep their length). None of them touches play.
     engine::VideoClipLibrary::Get().SetClipsEnabled(false);
+    engine::Texture::SetKeepFilePixels(false);
+    engine::AudioClipLibrary::Get().SetKeepSamples(false);
     if (!stage->platform || !stage->world->LoadSceneNow(app::kGameScene, &error)) {
         if (error.empty()) error = "the game scene did not load";
         return nullptr;

@@ -144,6 +144,37 @@ TEST_F(ClipLibraryTest, UnknownOrBrokenClipsAreLoggedOnceWithTheirName) {
     EXPECT_EQ(brokenLines, 1);
 }
 
+// A process that plays no sound keeps no samples: clips loaded before and after the switch keep
+// their length and format, which is all the null backend's timing reads.
+TEST_F(ClipLibraryTest, WithoutSamplesClipsKeepTheirLength) {
+    AudioClipLibrary& lib = AudioClipLibrary::Get();
+    WavSpec longer;
+    longer.samples = Ramp(4000);  // 0.5 s at 8 kHz
+    WriteFile((dir / "longer.wav").string(), MakeWav(longer));
+    AudioClip* before = lib.Find("Fail");
+    ASSERT_NE(before, nullptr);
+    ASSERT_FALSE(before->samples().empty());
+    lib.SetKeepSamples(false);
+    AudioClip* after = lib.Find("longer");
+    AudioClip* made = lib.Add(std::make_unique<AudioClip>("tone", 2, 8000, std::vector<std::int16_t>(1600, 7)));
+    lib.SetKeepSamples(true);
+    ASSERT_NE(after, nullptr);
+    struct Case {
+        AudioClip* clip;
+        std::size_t frames;
+        float length;
+        int channels;
+    };
+    for (const Case& c : {Case{before, 800, 0.1f, 1}, Case{after, 4000, 0.5f, 1}, Case{made, 800, 0.1f, 2}}) {
+        SCOPED_TRACE(c.clip->name());
+        EXPECT_TRUE(c.clip->samples().empty());
+        EXPECT_EQ(c.clip->frames(), c.frames);
+        EXPECT_NEAR(c.clip->length(), c.length, 1e-6f);
+        EXPECT_EQ(c.clip->channels(), c.channels);
+        EXPECT_EQ(c.clip->frequency(), 8000);
+    }
+}
+
 TEST_F(ClipLibraryTest, BadManifestIsReported) {
     WriteFile((dir / "manifest.json").string(), {'{', '"', 'x'});
     log::Capture capture;

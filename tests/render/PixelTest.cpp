@@ -92,6 +92,35 @@ TEST_F(PixelTest, APictureFromAFileLivesOnInItsGLTextureOnceUploaded) {
     EXPECT_EQ(gone.height(), 8);
 }
 
+// A process that draws nothing (the solver) keeps no decoded pictures: a PNG read then holds no
+// pixels but keeps its size, and reading a pixel decodes the file again.
+TEST(PictureWithoutPixels, KeepsItsSizeAndReadsItsFileWhenAsked) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("stepback-nopixels-" + std::to_string(::getpid()) + ".png");
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) px.insert(px.end(), {std::uint8_t(40 * x), std::uint8_t(60 * y), 200, 255});
+    ASSERT_NE(stbi_write_png(file.string().c_str(), 6, 4, 4, px.data(), 6 * 4), 0);
+    Texture picture;
+    std::string error;
+    Texture::SetKeepFilePixels(false);
+    const bool loaded = Texture::LoadPNG(file.string(), picture, error);
+    Texture::SetKeepFilePixels(true);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_FALSE(picture.holdsPixels());
+    EXPECT_EQ(picture.width(), 6);
+    EXPECT_EQ(picture.height(), 4);
+    // Rows run bottom to top: file row 0 is y 3.
+    EXPECT_TRUE(Near(picture.GetPixel(5, 3), Color(200 / 255.f, 0.f, 200 / 255.f, 1.f)));
+    EXPECT_TRUE(Near(picture.GetPixel(1, 0), Color(40 / 255.f, 180 / 255.f, 200 / 255.f, 1.f)));
+    EXPECT_TRUE(picture.holdsPixels());
+    // With pixels kept (the default) a picture holds them from the start.
+    Texture kept;
+    ASSERT_TRUE(Texture::LoadPNG(file.string(), kept, error)) << error;
+    EXPECT_TRUE(kept.holdsPixels());
+    std::filesystem::remove(file);
+}
+
 TEST_F(PixelTest, LightFacingSideIsBrighterThanTheShadowedSide) {
     AddCamera({0, 0, -6}, {0, 0, 0});
     // Light travels toward +X: the cube's -X face is lit, its +X face in shadow.

@@ -49,7 +49,9 @@ bool PlayableFormat(int channels, int rate, std::string& error) {
 
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<std::int16_t> samples)
     : name_(std::move(name)), channels_(channels), sampleRate_(sampleRate), samples_(std::move(samples)),
-      id_(g_nextClipId++) {}
+      frames_(channels_ > 0 ? samples_.size() / std::size_t(channels_) : 0), id_(g_nextClipId++) {}
+
+void AudioClip::DropSamples() { std::vector<std::int16_t>().swap(samples_); }
 
 std::unique_ptr<AudioClip> AudioClip::LoadWavFile(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);

@@ -27,9 +27,12 @@ public:
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
     int frequency() const { return sampleRate_; }
-    std::size_t frames() const { return channels_ > 0 ? samples_.size() / std::size_t(channels_) : 0; }
+    std::size_t frames() const { return frames_; }
     float length() const { return sampleRate_ > 0 ? float(double(frames()) / sampleRate_) : 0.f; }
+    // Empty once dropped; the clip keeps its length.
     const std::vector<std::int16_t>& samples() const { return samples_; }
+    // For a process that plays no sound (the solver): the samples go, the length stays.
+    void DropSamples();
     // Unique for the life of the process; backends key their converted copies on it.
     std::uint64_t id() const { return id_; }
 
@@ -38,6 +41,7 @@ private:
     int channels_;
     int sampleRate_;
     std::vector<std::int16_t> samples_;
+    std::size_t frames_;
     std::uint64_t id_;
 };
 

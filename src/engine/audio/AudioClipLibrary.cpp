@@ -90,6 +90,7 @@ AudioClip* AudioClipLibrary::Load(std::string_view name, std::string& error) {
         timings::Scope timing(timings::kSounds);
         clip = AudioClip::LoadWavFile(path, why);
         if (clip) timings::CountBytes("sound clips", (long long)(clip->samples().size() * sizeof(std::int16_t)));
+        if (clip && !keepSamples_) clip->DropSamples();
     }
     if (!clip) {
         error = "audio clip \"" + std::string(name) + "\" not loaded: " + why;
@@ -112,11 +113,18 @@ AudioClip* AudioClipLibrary::Find(std::string_view name) {
 
 AudioClip* AudioClipLibrary::Add(std::unique_ptr<AudioClip> clip) {
     if (!clip) return nullptr;
+    if (!keepSamples_) clip->DropSamples();
     AudioClip* raw = clip.get();
     failures_.erase(raw->name());
     byName_[raw->name()] = raw;
     byFile_["code:" + raw->name()] = std::move(clip);
     return raw;
+}
+
+void AudioClipLibrary::SetKeepSamples(bool keep) {
+    keepSamples_ = keep;
+    if (!keep)
+        for (auto& [path, clip] : byFile_) clip->DropSamples();
 }
 
 void AudioClipLibrary::Clear() {

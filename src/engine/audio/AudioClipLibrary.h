@@ -33,6 +33,9 @@ public:
 
     // A clip made in code; it replaces a clip of the same name.
     AudioClip* Add(std::unique_ptr<AudioClip> clip);
+    // Off in a process that plays no sound (the solver): clips keep their length but no samples,
+    // those loaded already included.
+    void SetKeepSamples(bool keep);
     // Names the manifest gives, in manifest order.
     const std::vector<std::string>& manifestNames() const { return manifestOrder_; }
     void Clear();
@@ -46,6 +49,7 @@ private:
     std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> byFile_;  // path (or "code:" name)
     std::map<std::string, AudioClip*, std::less<>> byName_;
     std::map<std::string, std::string, std::less<>> failures_;  // name -> reason
+    bool keepSamples_ = true;
 };
 
 }  // namespace engine

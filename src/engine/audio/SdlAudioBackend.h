@@ -12,6 +12,8 @@ struct Mix_Chunk;
 
 namespace engine {
 
+struct Mixer;
+
 class SdlAudioBackend : public AudioBackend {
 public:
     struct Config {
@@ -45,6 +47,7 @@ private:
     Mix_Chunk* ChunkFor(const AudioClip& clip, float pitch);
     int FreeChannel();
 
+    const Mixer* mix_ = nullptr;  // SDL2_mixer, opened when the first backend starts
     bool open_ = false;
     bool subsystemUp_ = false;  // audio subsystem started, device or not
     std::string error_;

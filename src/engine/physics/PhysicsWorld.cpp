@@ -175,6 +175,17 @@ struct StepWorld : btDiscreteDynamicsWorld {
 
 }  // namespace
 
+// Bullet's pools for contact manifolds and pair algorithms are written through when they are
+// made: at its 4096 of each that is some 4 MB of pages every world holds (and the solver's every
+// forked try copies the page tables of). A stage keeps far fewer pairs in contact; beyond the
+// pool Bullet allocates each one on its own, with the same results.
+static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& owner) : self(owner) {
         std::fill(std::begin(matrix), std::end(matrix), 0xffffffffu);
@@ -191,7 +202,7 @@ struct PhysicsWorld::Impl {
     }
 
     PhysicsWorld& self;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -4,6 +4,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -15,7 +16,10 @@ namespace engine {
 
 namespace {
 std::uint8_t ToByte(float v) { return std::uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+std::atomic<bool> g_keepFilePixels{true};
 }  // namespace
+
+void Texture::SetKeepFilePixels(bool keep) { g_keepFilePixels = keep; }
 
 Texture::Texture(int width, int height, Color fill) { Resize(width, height, fill); }
 
@@ -174,6 +178,7 @@ bool Texture::LoadPNG(const std::string& path, Texture& out, std::string& error)
     out.pixels_ = std::move(pixels);
     out.sourcePath_ = path;
     out.MarkDirty();
+    if (!g_keepFilePixels) out.ReleasePixels();
     return true;
 }
 

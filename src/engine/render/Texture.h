@@ -54,6 +54,9 @@ public:
 
     // Frees the pixels of a picture that can decode them again from its file (see above).
     void ReleasePixels() const;
+    // Off in a process that draws nothing (the solver): a picture read from a PNG file gives up
+    // its pixels as soon as it is read and decodes them again only if they are asked for.
+    static void SetKeepFilePixels(bool keep);
     bool canReloadPixels() const { return !sourcePath_.empty(); }
     bool holdsPixels() const { return !released_; }
 

@@ -8,16 +8,16 @@
 #include "engine/platform/ExternalFile.h"
 #include "engine/render/Texture.h"
 #include "engine/video/AvLibrary.h"
+#include "engine/video/ClipHeader.h"
 
 namespace engine {
 
 namespace {
 
-// Caps on what a clip may ask of the game: a promotional clip is a few seconds of a small
-// picture, and a huge one would take the frame rate and the memory of the screen it plays on.
-constexpr int kMaxSide = 2048;
-constexpr std::int64_t kMaxFrames = 7200;  // two minutes at 60 frames a second
-constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;  // the file is held in memory
+// The caps of a clip (ClipHeader.h); the file is held in memory.
+constexpr int kMaxSide = kClipMaxSide;
+constexpr std::int64_t kMaxFrames = kClipMaxFrames;
+constexpr std::size_t kMaxFileBytes = kClipMaxFileBytes;
 
 bool SizeWithinCaps(int width, int height, const std::string& path, std::string& error) {
     if (width <= kMaxSide && height <= kMaxSide) return true;

@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/RawImage.h"
+#include "engine/video/ClipHeader.h"
 #include "engine/video/VideoClip.h"
 #include "engine/video/VideoDecoder.h"
 
@@ -139,27 +140,36 @@ void VideoPlayer::SetClip(VideoClip* clip) {
 
 bool VideoPlayer::OpenClip() {
     if (!clip_ || failed_) return false;
-    if (decoder_->isOpen()) return true;
+    if (frameCount_ > 0) return true;
+    // The clip's length, frame rate and picture size come from its header; the decoder (and the
+    // video libraries) only once the picture is drawn.
+    ClipHeader header;
     std::string error;
-    if (decoder_->Open(clip_->path, error)) {
-        frameCount_ = decoder_->CountFrames();
-        if (frameCount_ <= 0) {
-            decoder_->Close();
-            error = clip_->path + ": no frames";
-        }
-    }
-    if (!decoder_->isOpen()) {
+    if (!ReadClipHeader(clip_->path, header, error)) {
         failed_ = true;
         frameCount_ = 0;
         log::Warning("video clip \"" + clip_->name + "\" cannot be played: " + error);
         return false;
     }
-    period_ = decoder_->frameRate() > 0.0 ? 1.0 / decoder_->frameRate() : 0.04;
-    if (texture_.width() != decoder_->width() || texture_.height() != decoder_->height())
-        texture_.Resize(decoder_->width(), decoder_->height());
+    frameCount_ = header.frames;
+    period_ = header.frameRate > 0.0 ? 1.0 / header.frameRate : 0.04;
+    if (texture_.width() != header.width || texture_.height() != header.height)
+        texture_.Resize(header.width, header.height);
     clock_ = 0.0;
     due_ = shown_ = -1;
     frame_ = 0;
+    return true;
+}
+
+bool VideoPlayer::OpenDecoder() {
+    if (decoder_->isOpen()) return true;
+    if (failed_) return false;
+    std::string error;
+    if (!decoder_->Open(clip_->path, error)) {
+        failed_ = true;  // the clock runs on; the picture keeps what it shows
+        log::Warning("video clip \"" + clip_->name + "\" cannot be played: " + error);
+        return false;
+    }
     return true;
 }
 
@@ -212,7 +222,7 @@ void VideoPlayer::Update() {
 }
 
 void VideoPlayer::PrepareForDraw() {
-    if (due_ < 0 || due_ == shown_ || !decoder_->isOpen()) return;
+    if (due_ < 0 || due_ == shown_ || frameCount_ <= 0 || !OpenDecoder()) return;
     if (!worker_) worker_ = std::make_unique<Worker>(*decoder_, frameCount_, isLooping);
     if (worker_->Take(due_, texture_)) {
         ++framesDecoded_;

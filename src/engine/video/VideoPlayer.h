@@ -2,9 +2,10 @@
 // Plays a video clip into a texture of its own, shown on a raw image. Frames advance with real
 // time (unscaled), so a paused game clock does not freeze a playing clip.
 //
-// The clip's frame number follows from the world's frame times alone; pixels are decoded only
-// for a picture that is drawn on screen, so headless runs and a hidden or off-screen tile decode
-// nothing. While the picture shows, a worker thread decodes a few frames ahead; when the frame
+// The clip's frame number follows from the world's frame times alone (its length and rate are
+// read from the file's header); the decoder is opened and pixels are decoded only for a picture
+// that is drawn on screen, so headless runs and a hidden or off-screen tile load no video library
+// and decode nothing. While the picture shows, a worker thread decodes a few frames ahead; when the frame
 // due is drawn, the main thread takes it from the worker (waiting for it if need be), so frame N
 // of a fixed-step run shows the same clip frame on any machine.
 #include <memory>
@@ -57,7 +58,8 @@ public:
 
 private:
     class Worker;
-    bool OpenClip();
+    bool OpenClip();     // reads the clip's header: its length and frame clock
+    bool OpenDecoder();  // the first time its picture is drawn
     void PrepareForDraw() override;
     void StopWorker();
 
