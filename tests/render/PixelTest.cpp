@@ -14,6 +14,7 @@
 #include <stb_image_write.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -40,6 +41,48 @@ TEST_F(PixelTest, EmissiveColourShowsOnAnUnlitBlackSurface) {
     m.SetColor("_EmissionColor", Color(6.f, 0.4f, 0.4f, 0));
     Draw();
     EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(1.f, 0.4f / 6.f, 0.4f / 6.f, 1.f)));
+}
+
+// The distance fog of the render settings, in each mode, on white faces some 5 units from the
+// eye (the cubes' near faces), and none once it is off again: the world's programs are built for the
+// mode in use, so each change must rebuild them before the frame draws.
+TEST_F(PixelTest, DistanceFogFollowsTheModeInUse) {
+    AddCamera({0, 0, -5.5f}, {0, 0, 0});
+    Material lit(Shader::Find("Stylized")), unlit(Shader::Find("Unlit"));
+    lit.SetColor("_Color", Color(0, 0, 0, 1));
+    lit.SetColor("_EmissionColor", Color(1, 1, 1, 0));  // white whatever the light
+    MeshRenderer& left = AddMesh("Cube", {-0.6f, 0, 0}, &lit);
+    MeshRenderer& right = AddMesh("Cube", {0.6f, 0, 0}, &unlit);
+    RenderSettings& rs = RenderSettings::Of(*world_);
+    rs.fogColor = Color(0, 0, 0, 1);
+    rs.fogDensity = 0.1f;
+    rs.fogStartDistance = 1.f;
+    rs.fogEndDistance = 11.f;
+    struct Case {
+        const char* name;
+        bool on;
+        FogMode mode;
+        float visible;  // of the white at a face's centre
+    };
+    const float d = std::sqrt(0.6f * 0.6f + 5.f * 5.f);  // eye to a near face's centre
+    const Case cases[] = {
+        {"off", false, FogMode::Linear, 1.f},
+        {"linear", true, FogMode::Linear, (11.f - d) / (11.f - 1.f)},
+        {"exponential", true, FogMode::Exponential, std::exp(-0.1f * d)},
+        {"exponential squared", true, FogMode::ExponentialSquared, std::exp(-(0.1f * d) * (0.1f * d))},
+        {"off again", false, FogMode::ExponentialSquared, 1.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rs.fog = c.on;
+        rs.fogMode = c.mode;
+        Draw();
+        for (MeshRenderer* r : {&left, &right}) {
+            const Vec3 at = Camera::main()->WorldToScreenPoint(r->transform().position() + Vec3(0, 0, -0.5f));
+            const Color px = Pixel(int(at.x), int(at.y));
+            EXPECT_NEAR(px.r, c.visible, 0.03f) << (r == &left ? "lit" : "unlit");
+        }
+    }
 }
 
 // A picture read from a file is kept by the GL texture alone once uploaded: what it shows, and

@@ -12,17 +12,27 @@ P Flt(const char* name, float v) { return P{name, T::Float, Vec4(v, 0.f, 0.f, 0.
 P Tex(const char* name) { return P{name, T::Texture, Vec4(0.f), Mat4(1.f)}; }
 P Mat(const char* name) { return P{name, T::Matrix, Vec4(0.f), Mat4(1.f)}; }
 
-// Fog of RenderSettings, shared by the world shaders: x mode (0 off, 1 linear, 2 exp, 3 exp2),
-// y density, z start, w end.
+// Fog of RenderSettings, shared by the world shaders. The renderer builds each world program
+// for the mode in use (FOG_MODE: 0 off, 1 linear, 2 exp, 3 exp2; GLDevice::SetFogMode), so a
+// fog that is off costs no work a pixel: a software rasterizer would otherwise evaluate every
+// mode's branch for every pixel. u_FogParams: y density, z start, w end.
 const char* kFogFunction = R"(
+#ifndef FOG_MODE
+#define FOG_MODE 0
+#endif
 uniform vec3 u_FogColor;
 uniform vec4 u_FogParams;
 vec3 ApplyFog(vec3 col, float dist) {
-    float visible = 1.0;
-    if (u_FogParams.x > 2.5) { float f = u_FogParams.y * dist; visible = exp(-f * f); }
-    else if (u_FogParams.x > 1.5) { visible = exp(-u_FogParams.y * dist); }
-    else if (u_FogParams.x > 0.5) { visible = clamp((u_FogParams.w - dist) / max(u_FogParams.w - u_FogParams.z, 1e-4), 0.0, 1.0); }
-    return mix(u_FogColor, col, visible);
+#if FOG_MODE == 3
+    float f = u_FogParams.y * dist;
+    return mix(u_FogColor, col, exp(-f * f));
+#elif FOG_MODE == 2
+    return mix(u_FogColor, col, exp(-u_FogParams.y * dist));
+#elif FOG_MODE == 1
+    return mix(u_FogColor, col, clamp((u_FogParams.w - dist) / max(u_FogParams.w - u_FogParams.z, 1e-4), 0.0, 1.0));
+#else
+    return col;
+#endif
 }
 // The camera's height fog: full at and below the band's bottom (x), none above its top (y); the
 // strength (a) scales it, 0 is off.

@@ -31,6 +31,11 @@ namespace {
 
 bool IsTransparentQueue(int q) { return q > 2500; }
 
+int FogModeOf(const RenderSettings& rs) {
+    if (!rs.fog) return 0;
+    return rs.fogMode == FogMode::Linear ? 1 : rs.fogMode == FogMode::Exponential ? 2 : 3;
+}
+
 void SetState(GLDevice& d, const Shader::Desc& s) {
     d.SetBlend(s.blend);
     d.SetDepth(s.zTest, s.zWrite);
@@ -78,6 +83,7 @@ void FrameRenderer::Render(GLDevice& d) {
     system_.passStats() = {};
     d.ResetStateCache();
     glDepthFunc(GL_LEQUAL);
+    d.SetFogMode(FogModeOf(system_.settings()));
 
     std::vector<Camera*> cams = system_.cameras();
     std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
