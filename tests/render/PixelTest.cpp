@@ -135,6 +135,43 @@ TEST_F(PixelTest, APictureFromAFileLivesOnInItsGLTextureOnceUploaded) {
     EXPECT_EQ(gone.height(), 8);
 }
 
+// A scene's first frame frees the pictures it did not draw (decoded ahead with the scene): the
+// stored picture that was drawn shows, the one that was not holds no pixels after the frame,
+// and it still shows the file's colours, and reads back as them, when it is drawn later.
+TEST_F(PixelTest, PicturesTheFirstFrameDidNotDrawGiveUpTheirPixels) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("stepback-undrawn-" + std::to_string(::getpid()) + ".png");
+    std::vector<std::uint8_t> green;
+    for (int i = 0; i < 4 * 4; ++i) green.insert(green.end(), {20, 200, 60, 255});
+    ASSERT_NE(stbi_write_png(file.string().c_str(), 4, 4, 4, green.data(), 4 * 4), 0);
+    Assets& assets = Assets::Of(*world_);
+    Texture* pictures[2] = {};
+    for (const char* name : {"drawn", "undrawn"}) {
+        Texture t;
+        std::string error;
+        ASSERT_TRUE(Texture::LoadPNG(file.string(), t, error)) << error;
+        pictures[name[0] == 'u'] = assets.AddTexture(std::string("test-") + name, std::move(t));
+    }
+    Texture* const undrawn = pictures[1];
+    // A picture made in code has nothing to decode it again from: it keeps its pixels.
+    Texture* made = assets.AddTexture("test-made", Texture(2, 2, Color(1.f, 0.f, 0.f, 1.f)));
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    Material m(Shader::Find("Unlit"));
+    m.SetTexture("_MainTex", pictures[0]);
+    AddMesh("Cube", {0, 0, 0}, &m);
+    const Color shown(20 / 255.f, 200 / 255.f, 60 / 255.f, 1.f);
+    ASSERT_TRUE(undrawn->holdsPixels());
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), shown));
+    EXPECT_FALSE(undrawn->holdsPixels());
+    EXPECT_TRUE(made->holdsPixels());
+    m.SetTexture("_MainTex", undrawn);
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), shown));
+    EXPECT_TRUE(Near(undrawn->GetPixel(1, 2), shown));
+    std::filesystem::remove(file);
+}
+
 TEST_F(PixelTest, LightFacingSideIsBrighterThanTheShadowedSide) {
     AddCamera({0, 0, -6}, {0, 0, 0});
     // Light travels toward +X: the cube's -X face is lit, its +X face in shadow.
