@@ -43,7 +43,8 @@ Texture& Texture::operator=(const Texture& other) {
 
 Texture::Texture(Texture&& other) noexcept
     : filterLinear(other.filterLinear), repeat(other.repeat), gpuHandle(other.gpuHandle),
-      gpuRevision(other.gpuRevision), gpuGeneration(other.gpuGeneration), width_(other.width_),
+      gpuRevision(other.gpuRevision), gpuGeneration(other.gpuGeneration), gpuCoverage(other.gpuCoverage),
+      width_(other.width_),
       height_(other.height_), name_(std::move(other.name_)), sourcePath_(std::move(other.sourcePath_)),
       pixels_(std::move(other.pixels_)), released_(other.released_), revision_(other.revision_) {
     other.released_ = false;

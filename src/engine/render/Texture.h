@@ -67,6 +67,7 @@ public:
     mutable std::uint32_t gpuHandle = 0;
     mutable std::uint64_t gpuRevision = 0;
     mutable std::uint32_t gpuGeneration = 0;  // which GL device made gpuHandle
+    mutable bool gpuCoverage = false;  // gpuHandle holds the alpha channel alone
 
 private:
     int width_ = 0, height_ = 0;

@@ -698,7 +698,7 @@ void FrameRenderer::DrawOverlay(GLDevice& d, int w, int h) {
         };
         while (j < quads.size() && same(quads[i], quads[j])) ++j;
         const Quad2D& q = quads[i];
-        d.BindTexture(0, q.texture ? d.TextureName(*q.texture) : d.whiteTexture());
+        d.BindTexture(0, q.texture ? d.TextureName(*q.texture, q.alphaTexture) : d.whiteTexture());
         int mode = q.alphaTexture ? 1 : 0;
         if (mode != alphaMode && p->engine[int(EngineUniform::AlphaTexture)] >= 0) {
             glUniform1i(p->engine[int(EngineUniform::AlphaTexture)], mode);

@@ -142,7 +142,8 @@ uniform int u_AlphaTexture;
 out vec4 o_Color;
 void main() {
     vec4 t = texture(_MainTex, v_UV);
-    if (u_AlphaTexture != 0) t = vec4(1.0, 1.0, 1.0, t.a);
+    // Coverage pictures (glyphs) are uploaded as one channel: their alpha, in red.
+    if (u_AlphaTexture != 0) t = vec4(1.0, 1.0, 1.0, t.r);
     o_Color = t * v_Color;
 }
 )";
@@ -394,13 +395,13 @@ GLProgram* GLDevice::LineProgram() {
     return line_.get();
 }
 
-GLuint GLDevice::TextureName(const Texture& t) {
+GLuint GLDevice::TextureName(const Texture& t, bool coverage) {
     if (t.width() <= 0 || t.height() <= 0) return white_;
     if (t.gpuGeneration != generation_) {
         t.gpuHandle = 0;
         t.gpuRevision = 0;
     }
-    if (t.gpuHandle && t.gpuRevision == t.revision()) return t.gpuHandle;
+    if (t.gpuHandle && t.gpuRevision == t.revision() && t.gpuCoverage == coverage) return t.gpuHandle;
     bool fresh = t.gpuHandle == 0;
     if (fresh) {
         GLuint name = 0;
@@ -410,8 +411,20 @@ GLuint GLDevice::TextureName(const Texture& t) {
     }
     BindTexture(0, t.gpuHandle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.data());
-    timings::CountBytes("textures uploaded", 4ll * t.width() * t.height());
+    if (coverage) {
+        // A quarter of the memory (on a software GL the texture is the process's own): only
+        // the alpha channel is kept, as red (WebGL 2 has no channel swizzle).
+        const std::size_t n = std::size_t(t.width()) * std::size_t(t.height());
+        coverageScratch_.resize(n);
+        const std::uint8_t* rgba = t.data();
+        for (std::size_t i = 0; i < n; ++i) coverageScratch_[i] = rgba[i * 4 + 3];
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width(), t.height(), 0, GL_RED, GL_UNSIGNED_BYTE, coverageScratch_.data());
+        timings::CountBytes("textures uploaded", (long long)n);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.data());
+        timings::CountBytes("textures uploaded", 4ll * t.width() * t.height());
+    }
+    t.gpuCoverage = coverage;
     GLint filter = t.filterLinear ? GL_LINEAR : GL_NEAREST;
     GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     // Tiled world textures get mipmaps so floors do not shimmer in the distance; interface

@@ -89,7 +89,8 @@ public:
     bool WarmProgram(const Shader& shader, Variant v, const RenderTexture& target);
 
     // Upload on demand (and again after a change); returns the GL names.
-    GLuint TextureName(const Texture& t);
+    // coverage: the picture's alpha alone, one channel (read as red), for glyphs and masks.
+    GLuint TextureName(const Texture& t, bool coverage = false);
     void BindMesh(const Mesh& m);
     void EnsureTarget(const RenderTexture& rt);
     void BindTarget(const RenderTexture* rt);  // nullptr: the window
@@ -130,6 +131,7 @@ private:
     int drawableW_ = 0, drawableH_ = 0;
     ViewRect view_;
     int fogMode_ = 0;
+    std::vector<std::uint8_t> coverageScratch_;
     GLuint white_ = 0, black_ = 0, emptyVao_ = 0, dynVao_ = 0, dynVbo_ = 0;
     static constexpr std::size_t kDynMinBytes = 1024 * 1024;
     std::size_t dynCapacity_ = 0, dynOffset_ = 0;  // ring of whole DynVertex slots
