@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -135,9 +136,10 @@ TEST_F(PixelTest, APictureFromAFileLivesOnInItsGLTextureOnceUploaded) {
     EXPECT_EQ(gone.height(), 8);
 }
 
-// A scene's first frame frees the pictures it did not draw (decoded ahead with the scene): the
-// stored picture that was drawn shows, the one that was not holds no pixels after the frame,
-// and it still shows the file's colours, and reads back as them, when it is drawn later.
+// A picture from a file is decoded only when read or drawn, and a scene's first frame frees the
+// pixels of the pictures it did not draw (read by code before): the stored picture that was
+// drawn shows, the one that was not holds no pixels after the frame, and it still shows the
+// file's colours, and reads back as them, when it is drawn later.
 TEST_F(PixelTest, PicturesTheFirstFrameDidNotDrawGiveUpTheirPixels) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("stepback-undrawn-" + std::to_string(::getpid()) + ".png");
@@ -153,6 +155,10 @@ TEST_F(PixelTest, PicturesTheFirstFrameDidNotDrawGiveUpTheirPixels) {
         pictures[name[0] == 'u'] = assets.AddTexture(std::string("test-") + name, std::move(t));
     }
     Texture* const undrawn = pictures[1];
+    // Loading reads the file's header alone; a read decodes the pixels.
+    EXPECT_FALSE(undrawn->holdsPixels());
+    EXPECT_EQ(undrawn->width(), 4);
+    EXPECT_TRUE(Near(undrawn->GetPixel(0, 0), Color(20 / 255.f, 200 / 255.f, 60 / 255.f, 1.f)));
     // A picture made in code has nothing to decode it again from: it keeps its pixels.
     Texture* made = assets.AddTexture("test-made", Texture(2, 2, Color(1.f, 0.f, 0.f, 1.f)));
     AddCamera({0, 0, -5}, {0, 0, 0});
@@ -169,6 +175,28 @@ TEST_F(PixelTest, PicturesTheFirstFrameDidNotDrawGiveUpTheirPixels) {
     Draw();
     EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), shown));
     EXPECT_TRUE(Near(undrawn->GetPixel(1, 2), shown));
+    std::filesystem::remove(file);
+}
+
+// A PNG whose header claims a side beyond what the game draws is refused at load, before any
+// memory is set aside for its pixels.
+TEST_F(PixelTest, APictureOfAnAbsurdSizeIsRefusedAtLoad) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("stepback-huge-" + std::to_string(::getpid()) + ".png");
+    {
+        // Signature and an IHDR chunk of 10000 x 10000, 8-bit RGBA (400 MB decoded); no pixel data follows.
+        const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                        0, 0, 0x27, 0x10, 0, 0, 0x27, 0x10, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+        std::FILE* f = std::fopen(file.string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(header, 1, sizeof header, f);
+        std::fclose(f);
+    }
+    Texture t;
+    std::string error;
+    EXPECT_FALSE(Texture::LoadPNG(file.string(), t, error));
+    EXPECT_NE(error.find("10000x10000"), std::string::npos) << error;
+    EXPECT_EQ(t.width(), 0);
     std::filesystem::remove(file);
 }
 
