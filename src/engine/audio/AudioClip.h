@@ -1,6 +1,7 @@
 #pragma once
-// A sound loaded into memory: 16-bit PCM frames at the file's own rate and channel count.
-// Backends convert it to the device format when they first play it.
+// A sound: 16-bit PCM frames at the file's own rate and channel count. Backends convert it to
+// the device format when they first play it; a clip from a file holds its samples only while
+// they are needed (ReleaseSamples).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,17 +28,28 @@ public:
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
     int frequency() const { return sampleRate_; }
-    std::size_t frames() const { return channels_ > 0 ? samples_.size() / std::size_t(channels_) : 0; }
+    std::size_t frames() const { return frames_; }
     float length() const { return sampleRate_ > 0 ? float(double(frames()) / sampleRate_) : 0.f; }
-    const std::vector<std::int16_t>& samples() const { return samples_; }
+    // Decodes the file again if the samples were given up (see ReleaseSamples).
+    const std::vector<std::int16_t>& samples() const;
+    // A clip read from a file holds no samples between its load (which checks the whole file)
+    // and the first use, nor after the backend has its own copy: it decodes the file again on
+    // demand. A clip made from samples in code keeps them.
+    void ReleaseSamples() const;
+    bool holdsSamples() const { return !released_; }
     // Unique for the life of the process; backends key their converted copies on it.
     std::uint64_t id() const { return id_; }
 
 private:
+    // The file decoded whole (LoadWavFile then gives the samples up).
+    static std::unique_ptr<AudioClip> LoadFile(const std::string& path, std::string& error);
     std::string name_;
     int channels_;
     int sampleRate_;
-    std::vector<std::int16_t> samples_;
+    mutable std::vector<std::int16_t> samples_;
+    std::size_t frames_;
+    std::string sourcePath_;  // the file the samples decode from; empty: made in code
+    mutable bool released_ = false;
     std::uint64_t id_;
 };
 
