@@ -38,12 +38,14 @@ namespace {
 
 constexpr int kHeaviestSlot = 16;
 
-// Tap to start, then walk north for two seconds and let go (the rewind), over and over.
+// The slot's tutorial card (monsters) shows once per launch and holds the start: its OK is
+// tapped as the stage's solution taps it. Then walk north for two seconds and let go (the
+// rewind), over and over.
 engine::Json WalkLoop() {
     engine::Json events = engine::Json::array();
-    events.push_back({{"frame", 150u}, {"type", "down"}, {"x", 0.5}, {"y", 0.5}});
-    events.push_back({{"frame", 153u}, {"type", "up"}});
-    for (int start = 200; start < 60000; start += 240) {
+    events.push_back({{"frame", 250u}, {"type", "down"}, {"x", 0.5}, {"y", 0.745}});
+    events.push_back({{"frame", 252u}, {"type", "up"}});
+    for (int start = 300; start < 60000; start += 240) {
         events.push_back({{"frame", unsigned(start)}, {"type", "down"}, {"x", 0.5}, {"y", 0.55}});
         events.push_back({{"frame", unsigned(start + 2)}, {"type", "move"}, {"x", 0.5}, {"y", 0.4}});
         events.push_back({{"frame", unsigned(start + 120)}, {"type", "up"}});
@@ -81,8 +83,8 @@ struct GameBench {
             return false;
         }
         if (!world->LoadSceneNow(app::kGameScene, &error)) return false;
-        // Past the intro and the first walk: shaders built, trail and particles going.
-        for (int i = 0; i < 330; ++i) Frame();
+        // Past the intro, the card and the first walk: shaders built, trail and particles going.
+        for (int i = 0; i < 460; ++i) Frame();
         return true;
     }
     // The shipped frame (1), or the same frame without its edge-smoothing pass (0).

@@ -216,3 +216,56 @@ TEST_F(ClipLibraryTest, ClipFieldsLoadByNameThroughTheLoaderThenTheLibrary) {
     }
     EXPECT_THROW(FieldCodec<AudioClip*>::Load(Json(3), v, ctx), LoadError);
 }
+
+// A clip from a file holds no samples once loaded (the load checked the whole file): a read
+// decodes the file again, a release gives them up again, and a file that has changed or gone
+// since plays as silence with a warning, never as another sound or a crash.
+TEST(WavLoad, AFileClipDecodesItsSamplesWhenReadAndGivesThemUpAgain) {
+    const fs::path dir = TempDir("lazy");
+    WavSpec wav;
+    wav.samples = Ramp(4000);
+    const std::string path = (dir / "step.wav").string();
+    WriteFile(path, MakeWav(wav));
+    std::string error;
+    auto clip = AudioClip::LoadWavFile(path, error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_FALSE(clip->holdsSamples());
+    EXPECT_EQ(clip->frames(), 4000u);
+    EXPECT_EQ(clip->samples(), wav.samples);
+    EXPECT_TRUE(clip->holdsSamples());
+    clip->ReleaseSamples();
+    EXPECT_FALSE(clip->holdsSamples());
+    EXPECT_EQ(clip->frames(), 4000u);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"shorter now", [&] {
+             WavSpec other = wav;
+             other.samples = Ramp(100);
+             WriteFile(path, MakeWav(other));
+         }},
+        {"not a sound any more", [&] { WriteFile(path, {'R', 'I', 'F', 'F'}); }},
+        {"gone", [&] { fs::remove(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path, MakeWav(wav));
+        auto fresh = AudioClip::LoadWavFile(path, error);
+        ASSERT_TRUE(fresh) << error;
+        c.change();
+        log::Capture capture;
+        EXPECT_TRUE(fresh->samples().empty());
+        EXPECT_TRUE(capture.Contains(log::Level::Warning, "cannot be decoded"));
+        EXPECT_EQ(fresh->frames(), 4000u);
+    }
+
+    // Made from samples in code: nothing to decode them from, so they stay.
+    AudioClip made("made", 1, 44100, Ramp(10));
+    made.ReleaseSamples();
+    EXPECT_TRUE(made.holdsSamples());
+    EXPECT_EQ(made.samples(), Ramp(10));
+    fs::remove_all(dir);
+}

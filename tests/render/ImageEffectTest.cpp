@@ -1,6 +1,10 @@
 // Full-screen image effects on a camera: order of the chain, the depth texture, matrices.
 #include "RenderTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/GameObject.h"
@@ -218,6 +222,61 @@ TEST_F(ImageEffectTest, ACameraSmoothsSlantedEdgesBySamplesOrByOnePass) {
         if (c.smooth) EXPECT_GT(inBetween, 500);
         else EXPECT_EQ(inBetween, 0);
         EXPECT_EQ(RenderSystem::Of(*world_).lastFullScreenPasses(), c.fullScreenPasses);
+        EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(1, 1, 1, 1)));
+        EXPECT_TRUE(Near(Pixel(5, 5), Color(0, 0, 0, 1)));
+    }
+}
+
+// Smoothing turns a shallow edge's stair steps into ramps, which a blur across the edge never
+// does: a white square turned 17 degrees has two parallel edges over its middle columns, so
+// each of those columns should hold the same amount of white. Hard pixels make the amount jump
+// by whole pixels where the edges step; smoothing moves white along the edge into the steps and
+// evens the columns out (a blur across the edge keeps each column's amount as it was).
+TEST_F(ImageEffectTest, SmoothingEvensOutTheStairStepsOfAShallowEdge) {
+    Camera& cam = AddCamera({0, 0, -6}, {0, 0, 0});
+    cam.depthTextureMode |= DepthTextureMode::Depth;
+    Material white(Shader::Find("Unlit"));
+    MeshRenderer& box = AddMesh("Cube", {0, 0, 0}, &white, Vec3(2.f));
+    box.transform().SetEulerAngles({0.f, 0.f, 17.f});
+    Material fog(Shader::Find("Hidden/HeightFog"));
+    fog.SetFloat("_FogDensity", 0.f);  // no fog: only the smoothing shows
+    auto* effect = cam.gameObject().AddComponent<HeightFogEffect>();
+    effect->camera = &cam;
+    effect->material = &fog;
+    // How far the white in each middle column strays from their mean, in pixels (root mean square).
+    auto columnSpread = [&] {
+        std::vector<double> sums(kW, 0.0);
+        int first = kW, last = -1;
+        for (int x = 0; x < kW; ++x) {
+            for (int y = 0; y < kH; ++y) sums[std::size_t(x)] += Pixel(x, y).r;
+            if (sums[std::size_t(x)] > 0.5) first = std::min(first, x), last = std::max(last, x);
+        }
+        if (last < first) return -1.0;
+        // The two parallel edges share the middle half of the square's width.
+        const int mid = (first + last) / 2, half = (last - first) / 5;
+        double mean = 0.0, spread = 0.0;
+        for (int x = mid - half; x <= mid + half; ++x) mean += sums[std::size_t(x)];
+        mean /= double(2 * half + 1);
+        for (int x = mid - half; x <= mid + half; ++x) spread += (sums[std::size_t(x)] - mean) * (sums[std::size_t(x)] - mean);
+        return std::sqrt(spread / double(2 * half + 1));
+    };
+    struct Case {
+        const char* name;
+        bool fogEffect;  // the fog effect's own smoothing, or the camera's smoothing pass
+    };
+    for (const Case& c : {Case{"the camera's pass", false}, Case{"the fog effect", true}}) {
+        SCOPED_TRACE(c.name);
+        effect->SetEnabled(c.fogEffect);
+        cam.edgeSmoothing = false;
+        fog.SetFloat("_EdgeSmoothing", 0.f);
+        Draw();
+        const double hard = columnSpread();
+        cam.edgeSmoothing = !c.fogEffect;
+        fog.SetFloat("_EdgeSmoothing", c.fogEffect ? 1.f : 0.f);
+        Draw();
+        const double smooth = columnSpread();
+        EXPECT_GT(hard, 0.2) << "the hard square shows no steps";
+        EXPECT_LT(smooth, hard * 0.75) << "hard " << hard << ", smoothed " << smooth;
         EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(1, 1, 1, 1)));
         EXPECT_TRUE(Near(Pixel(5, 5), Color(0, 0, 0, 1)));
     }

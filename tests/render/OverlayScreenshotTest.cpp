@@ -63,8 +63,9 @@ TEST_F(OverlayTest, QuadsBlendInOrderOverTheScene) {
 
 TEST_F(OverlayTest, TexturesColoursCoverageAndClipping) {
     Texture tex(2, 1);
-    tex.SetPixel(0, 0, Color(1, 1, 0, 1));
-    tex.SetPixel(1, 0, Color(0, 1, 1, 0.f));
+    // Red and alpha differ in each texel, so coverage read from any channel but alpha shows.
+    tex.SetPixel(0, 0, Color(0, 1, 1, 1));
+    tex.SetPixel(1, 0, Color(1, 1, 0, 0.f));
     tex.filterLinear = false;
     Quad2D textured = Rect({0, 0}, {200, 100}, Color(1, 1, 1, 1), &tex);
     Quad2D glyph = Rect({0, 200}, {200, 300}, Color(1, 0, 0, 1), &tex);
@@ -73,7 +74,7 @@ TEST_F(OverlayTest, TexturesColoursCoverageAndClipping) {
     clipped.clip = Vec4(300, 0, 400, 100);
     back_.quads = {textured, glyph, clipped};
     Draw();
-    EXPECT_TRUE(Near(Pixel(50, 50), Color(1, 1, 0, 1)));
+    EXPECT_TRUE(Near(Pixel(50, 50), Color(0, 1, 1, 1)));
     EXPECT_TRUE(Near(Pixel(150, 50), Color(0, 0, 0, 1)));  // transparent texel
     EXPECT_TRUE(Near(Pixel(50, 250), Color(1, 0, 0, 1)));
     EXPECT_TRUE(Near(Pixel(150, 250), Color(0, 0, 0, 1)));

@@ -14,7 +14,9 @@
 #include <stb_image_write.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -40,6 +42,48 @@ TEST_F(PixelTest, EmissiveColourShowsOnAnUnlitBlackSurface) {
     m.SetColor("_EmissionColor", Color(6.f, 0.4f, 0.4f, 0));
     Draw();
     EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), Color(1.f, 0.4f / 6.f, 0.4f / 6.f, 1.f)));
+}
+
+// The distance fog of the render settings, in each mode, on white faces some 5 units from the
+// eye (the cubes' near faces), and none once it is off again: the world's programs are built for the
+// mode in use, so each change must rebuild them before the frame draws.
+TEST_F(PixelTest, DistanceFogFollowsTheModeInUse) {
+    AddCamera({0, 0, -5.5f}, {0, 0, 0});
+    Material lit(Shader::Find("Stylized")), unlit(Shader::Find("Unlit"));
+    lit.SetColor("_Color", Color(0, 0, 0, 1));
+    lit.SetColor("_EmissionColor", Color(1, 1, 1, 0));  // white whatever the light
+    MeshRenderer& left = AddMesh("Cube", {-0.6f, 0, 0}, &lit);
+    MeshRenderer& right = AddMesh("Cube", {0.6f, 0, 0}, &unlit);
+    RenderSettings& rs = RenderSettings::Of(*world_);
+    rs.fogColor = Color(0, 0, 0, 1);
+    rs.fogDensity = 0.1f;
+    rs.fogStartDistance = 1.f;
+    rs.fogEndDistance = 11.f;
+    struct Case {
+        const char* name;
+        bool on;
+        FogMode mode;
+        float visible;  // of the white at a face's centre
+    };
+    const float d = std::sqrt(0.6f * 0.6f + 5.f * 5.f);  // eye to a near face's centre
+    const Case cases[] = {
+        {"off", false, FogMode::Linear, 1.f},
+        {"linear", true, FogMode::Linear, (11.f - d) / (11.f - 1.f)},
+        {"exponential", true, FogMode::Exponential, std::exp(-0.1f * d)},
+        {"exponential squared", true, FogMode::ExponentialSquared, std::exp(-(0.1f * d) * (0.1f * d))},
+        {"off again", false, FogMode::ExponentialSquared, 1.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rs.fog = c.on;
+        rs.fogMode = c.mode;
+        Draw();
+        for (MeshRenderer* r : {&left, &right}) {
+            const Vec3 at = Camera::main()->WorldToScreenPoint(r->transform().position() + Vec3(0, 0, -0.5f));
+            const Color px = Pixel(int(at.x), int(at.y));
+            EXPECT_NEAR(px.r, c.visible, 0.03f) << (r == &left ? "lit" : "unlit");
+        }
+    }
 }
 
 // A picture read from a file is kept by the GL texture alone once uploaded: what it shows, and
@@ -114,10 +158,70 @@ TEST(PictureWithoutPixels, KeepsItsSizeAndReadsItsFileWhenAsked) {
     EXPECT_TRUE(Near(picture.GetPixel(5, 3), Color(200 / 255.f, 0.f, 200 / 255.f, 1.f)));
     EXPECT_TRUE(Near(picture.GetPixel(1, 0), Color(40 / 255.f, 180 / 255.f, 200 / 255.f, 1.f)));
     EXPECT_TRUE(picture.holdsPixels());
-    // With pixels kept (the default) a picture holds them from the start.
-    Texture kept;
-    ASSERT_TRUE(Texture::LoadPNG(file.string(), kept, error)) << error;
-    EXPECT_TRUE(kept.holdsPixels());
+    std::filesystem::remove(file);
+}
+
+// A picture from a file is decoded only when read or drawn, and a scene's first frame frees the
+// pixels of the pictures it did not draw (read by code before): the stored picture that was
+// drawn shows, the one that was not holds no pixels after the frame, and it still shows the
+// file's colours, and reads back as them, when it is drawn later.
+TEST_F(PixelTest, PicturesTheFirstFrameDidNotDrawGiveUpTheirPixels) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("stepback-undrawn-" + std::to_string(::getpid()) + ".png");
+    std::vector<std::uint8_t> green;
+    for (int i = 0; i < 4 * 4; ++i) green.insert(green.end(), {20, 200, 60, 255});
+    ASSERT_NE(stbi_write_png(file.string().c_str(), 4, 4, 4, green.data(), 4 * 4), 0);
+    Assets& assets = Assets::Of(*world_);
+    Texture* pictures[2] = {};
+    for (const char* name : {"drawn", "undrawn"}) {
+        Texture t;
+        std::string error;
+        ASSERT_TRUE(Texture::LoadPNG(file.string(), t, error)) << error;
+        pictures[name[0] == 'u'] = assets.AddTexture(std::string("test-") + name, std::move(t));
+    }
+    Texture* const undrawn = pictures[1];
+    // Loading reads the file's header alone; a read decodes the pixels.
+    EXPECT_FALSE(undrawn->holdsPixels());
+    EXPECT_EQ(undrawn->width(), 4);
+    EXPECT_TRUE(Near(undrawn->GetPixel(0, 0), Color(20 / 255.f, 200 / 255.f, 60 / 255.f, 1.f)));
+    // A picture made in code has nothing to decode it again from: it keeps its pixels.
+    Texture* made = assets.AddTexture("test-made", Texture(2, 2, Color(1.f, 0.f, 0.f, 1.f)));
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    Material m(Shader::Find("Unlit"));
+    m.SetTexture("_MainTex", pictures[0]);
+    AddMesh("Cube", {0, 0, 0}, &m);
+    const Color shown(20 / 255.f, 200 / 255.f, 60 / 255.f, 1.f);
+    ASSERT_TRUE(undrawn->holdsPixels());
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), shown));
+    EXPECT_FALSE(undrawn->holdsPixels());
+    EXPECT_TRUE(made->holdsPixels());
+    m.SetTexture("_MainTex", undrawn);
+    Draw();
+    EXPECT_TRUE(Near(Pixel(kW / 2, kH / 2), shown));
+    EXPECT_TRUE(Near(undrawn->GetPixel(1, 2), shown));
+    std::filesystem::remove(file);
+}
+
+// A PNG whose header claims a side beyond what the game draws is refused at load, before any
+// memory is set aside for its pixels.
+TEST_F(PixelTest, APictureOfAnAbsurdSizeIsRefusedAtLoad) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("stepback-huge-" + std::to_string(::getpid()) + ".png");
+    {
+        // Signature and an IHDR chunk of 10000 x 10000, 8-bit RGBA (400 MB decoded); no pixel data follows.
+        const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                        0, 0, 0x27, 0x10, 0, 0, 0x27, 0x10, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+        std::FILE* f = std::fopen(file.string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(header, 1, sizeof header, f);
+        std::fclose(f);
+    }
+    Texture t;
+    std::string error;
+    EXPECT_FALSE(Texture::LoadPNG(file.string(), t, error));
+    EXPECT_NE(error.find("10000x10000"), std::string::npos) << error;
+    EXPECT_EQ(t.width(), 0);
     std::filesystem::remove(file);
 }
 

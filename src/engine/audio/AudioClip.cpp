@@ -8,6 +8,8 @@
 #include <iterator>
 
 #include "engine/audio/AudioClipLibrary.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/StartupTimings.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -49,11 +51,47 @@ bool PlayableFormat(int channels, int rate, std::string& error) {
 
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<std::int16_t> samples)
     : name_(std::move(name)), channels_(channels), sampleRate_(sampleRate), samples_(std::move(samples)),
-      frames_(channels_ > 0 ? samples_.size() / std::size_t(channels_) : 0), id_(g_nextClipId++) {}
+      frames_(channels > 0 ? samples_.size() / std::size_t(channels) : 0), id_(g_nextClipId++) {}
 
-void AudioClip::DropSamples() { std::vector<std::int16_t>().swap(samples_); }
+void AudioClip::ReleaseSamples() const {
+    if (sourcePath_.empty() || released_) return;
+    std::vector<std::int16_t>().swap(samples_);
+    released_ = true;
+}
+
+const std::vector<std::int16_t>& AudioClip::samples() const {
+    if (!released_) return samples_;
+    released_ = false;
+    std::string error;
+    std::unique_ptr<AudioClip> again = LoadFile(sourcePath_, error);
+    if (again && again->channels_ == channels_ && again->sampleRate_ == sampleRate_ && again->frames_ == frames_) {
+        samples_ = std::move(again->samples_);
+        timings::CountBytes("sound clips decoded for play", (long long)(samples_.size() * sizeof(std::int16_t)));
+        return samples_;
+    }
+    // Gone or changed since it was loaded: the clip plays as silence rather than as another sound.
+    if (error.empty()) error = "\"" + sourcePath_ + "\" has changed since it was loaded";
+    log::Warning("clip \"" + name_ + "\" cannot be decoded: " + error);
+    samples_.clear();
+    return samples_;
+}
+
+void AudioClip::DropSamples() {
+    std::vector<std::int16_t>().swap(samples_);
+    sourcePath_.clear();
+    released_ = false;
+}
 
 std::unique_ptr<AudioClip> AudioClip::LoadWavFile(const std::string& path, std::string& error) {
+    std::unique_ptr<AudioClip> clip = LoadFile(path, error);
+    if (clip) {
+        clip->sourcePath_ = path;
+        clip->ReleaseSamples();
+    }
+    return clip;
+}
+
+std::unique_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open \"" + path + "\"";

@@ -1,6 +1,7 @@
 #pragma once
-// A sound loaded into memory: 16-bit PCM frames at the file's own rate and channel count.
-// Backends convert it to the device format when they first play it.
+// A sound: 16-bit PCM frames at the file's own rate and channel count. Backends convert it to
+// the device format when they first play it; a clip from a file holds its samples only while
+// they are needed (ReleaseSamples).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,19 +30,28 @@ public:
     int frequency() const { return sampleRate_; }
     std::size_t frames() const { return frames_; }
     float length() const { return sampleRate_ > 0 ? float(double(frames()) / sampleRate_) : 0.f; }
-    // Empty once dropped; the clip keeps its length.
-    const std::vector<std::int16_t>& samples() const { return samples_; }
-    // For a process that plays no sound (the solver): the samples go, the length stays.
+    // Decodes the file again if the samples were given up (see ReleaseSamples).
+    const std::vector<std::int16_t>& samples() const;
+    // A clip read from a file holds no samples between its load (which checks the whole file)
+    // and the first use, nor after the backend has its own copy: it decodes the file again on
+    // demand. A clip made from samples in code keeps them.
+    void ReleaseSamples() const;
+    bool holdsSamples() const { return !released_; }
+    // For a process that plays no sound (the solver): the samples go for good, the length stays.
     void DropSamples();
     // Unique for the life of the process; backends key their converted copies on it.
     std::uint64_t id() const { return id_; }
 
 private:
+    // The file decoded whole (LoadWavFile then gives the samples up).
+    static std::unique_ptr<AudioClip> LoadFile(const std::string& path, std::string& error);
     std::string name_;
     int channels_;
     int sampleRate_;
-    std::vector<std::int16_t> samples_;
+    mutable std::vector<std::int16_t> samples_;
     std::size_t frames_;
+    std::string sourcePath_;  // the file the samples decode from; empty: made in code
+    mutable bool released_ = false;
     std::uint64_t id_;
 };
 

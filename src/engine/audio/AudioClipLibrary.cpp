@@ -89,7 +89,7 @@ AudioClip* AudioClipLibrary::Load(std::string_view name, std::string& error) {
         }
         timings::Scope timing(timings::kSounds);
         clip = AudioClip::LoadWavFile(path, why);
-        if (clip) timings::CountBytes("sound clips", (long long)(clip->samples().size() * sizeof(std::int16_t)));
+        if (clip) timings::CountBytes("sound clips (decoded size)", (long long)(clip->frames() * std::size_t(clip->channels()) * sizeof(std::int16_t)));
         if (clip && !keepSamples_) clip->DropSamples();
     }
     if (!clip) {

@@ -153,6 +153,7 @@ Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClip& clip, float pitch) {
     }
     chunk->allocated = 1;  // Mix_FreeChunk then frees the converted samples too
     chunks_[key] = chunk;
+    clip.ReleaseSamples();  // the chunk is the copy that plays; another pitch decodes the file again
     return chunk;
 }
 

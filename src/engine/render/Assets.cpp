@@ -200,6 +200,11 @@ Texture* Assets::FindTexture(std::string_view name) {
     return nullptr;
 }
 
+void Assets::ReleaseFilePixels() {
+    for (auto& [name, texture] : textures_)
+        if (texture->canReloadPixels() && texture->holdsPixels()) texture->ReleasePixels();
+}
+
 Sprite* Assets::FindSprite(std::string_view name) {
     if (auto it = sprites_.find(name); it != sprites_.end()) return it->second.get();
     Texture* t = FindTexture(name);

@@ -65,6 +65,9 @@ public:
     Texture* AddTexture(std::string name, Texture texture);
     Sprite* AddSprite(std::string name, Sprite sprite);
     Mesh* AddMesh(std::string name, Mesh mesh);
+    // Every stored picture read from a file gives up the pixels it still holds: those never
+    // uploaded (the uploaded ones have already). They decode again when next read or drawn.
+    void ReleaseFilePixels();
 
     // A kind as scene files name it ("material", "texture", "sprite", "mesh"); nullptr if unknown.
     void* Find(std::string_view kind, std::string_view name);

@@ -12,17 +12,27 @@ P Flt(const char* name, float v) { return P{name, T::Float, Vec4(v, 0.f, 0.f, 0.
 P Tex(const char* name) { return P{name, T::Texture, Vec4(0.f), Mat4(1.f)}; }
 P Mat(const char* name) { return P{name, T::Matrix, Vec4(0.f), Mat4(1.f)}; }
 
-// Fog of RenderSettings, shared by the world shaders: x mode (0 off, 1 linear, 2 exp, 3 exp2),
-// y density, z start, w end.
+// Fog of RenderSettings, shared by the world shaders. The renderer builds each world program
+// for the mode in use (FOG_MODE: 0 off, 1 linear, 2 exp, 3 exp2; GLDevice::SetFogMode), so a
+// fog that is off costs no work a pixel: a software rasterizer would otherwise evaluate every
+// mode's branch for every pixel. u_FogParams: y density, z start, w end.
 const char* kFogFunction = R"(
+#ifndef FOG_MODE
+#define FOG_MODE 0
+#endif
 uniform vec3 u_FogColor;
 uniform vec4 u_FogParams;
 vec3 ApplyFog(vec3 col, float dist) {
-    float visible = 1.0;
-    if (u_FogParams.x > 2.5) { float f = u_FogParams.y * dist; visible = exp(-f * f); }
-    else if (u_FogParams.x > 1.5) { visible = exp(-u_FogParams.y * dist); }
-    else if (u_FogParams.x > 0.5) { visible = clamp((u_FogParams.w - dist) / max(u_FogParams.w - u_FogParams.z, 1e-4), 0.0, 1.0); }
-    return mix(u_FogColor, col, visible);
+#if FOG_MODE == 3
+    float f = u_FogParams.y * dist;
+    return mix(u_FogColor, col, exp(-f * f));
+#elif FOG_MODE == 2
+    return mix(u_FogColor, col, exp(-u_FogParams.y * dist));
+#elif FOG_MODE == 1
+    return mix(u_FogColor, col, clamp((u_FogParams.w - dist) / max(u_FogParams.w - u_FogParams.z, 1e-4), 0.0, 1.0));
+#else
+    return col;
+#endif
 }
 // The camera's height fog: full at and below the band's bottom (x), none above its top (y); the
 // strength (a) scales it, 0 is off.
@@ -132,35 +142,34 @@ void main() { o_Color = texture(_MainTex, v_UV); }
 const char* kSmoothEdges = R"(
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
-// Where the four diagonal neighbours differ enough in brightness, the pixel is blended along
-// the edge's direction (blurring across the edge would only soften it). The probes read whole
-// texels (texelFetch, no filtering: the cheap path on software GL); only edge pixels take the
-// two filtered taps along the edge, near the pixel (taps further out smooth long, shallow steps
-// a little more but cost as much again, and llvmpipe runs the edge branch for whole blocks of
-// pixels at once).
-vec3 SmoothEdges(ivec2 p, vec2 uv, vec3 centre) {
+// Where the four side neighbours differ enough in brightness, the pixel is blended with the
+// two neighbours that lie along the edge (blurring across it would only soften the edge): a
+// straight run keeps its colour, while the corner pixels of a stair step take in some of the
+// other side, which turns the step into a ramp. Everything comes from the five texels read
+// unfiltered (texelFetch: the cheap path on software GL); no filtered taps, since llvmpipe runs
+// a branch for eight pixels at once and taps taken only on edges cost nearly as much as taps
+// everywhere.
+vec3 SmoothEdges(ivec2 p, vec3 centre) {
     ivec2 hi = textureSize(_MainTex, 0) - 1;
-    float lNW = Luma(texelFetch(_MainTex, clamp(p + ivec2(-1, 1), ivec2(0), hi), 0).rgb);
-    float lNE = Luma(texelFetch(_MainTex, clamp(p + ivec2(1, 1), ivec2(0), hi), 0).rgb);
-    float lSW = Luma(texelFetch(_MainTex, clamp(p + ivec2(-1, -1), ivec2(0), hi), 0).rgb);
-    float lSE = Luma(texelFetch(_MainTex, clamp(p + ivec2(1, -1), ivec2(0), hi), 0).rgb);
-    float lM = Luma(centre);
-    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
-    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    if (lMax - lMin < max(0.04, lMax * 0.125)) return centre;
-    vec2 px = _MainTex_TexelSize.xy;
-    vec2 dir = vec2((lSW + lSE) - (lNW + lNE), (lNW + lSW) - (lNE + lSE));
-    float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
-    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * px;
-    return 0.5 * (texture(_MainTex, uv - dir / 6.0).rgb + texture(_MainTex, uv + dir / 6.0).rgb);
+    vec3 cN = texelFetch(_MainTex, clamp(p + ivec2(0, 1), ivec2(0), hi), 0).rgb;
+    vec3 cS = texelFetch(_MainTex, clamp(p + ivec2(0, -1), ivec2(0), hi), 0).rgb;
+    vec3 cE = texelFetch(_MainTex, clamp(p + ivec2(1, 0), ivec2(0), hi), 0).rgb;
+    vec3 cW = texelFetch(_MainTex, clamp(p + ivec2(-1, 0), ivec2(0), hi), 0).rgb;
+    float lN = Luma(cN), lS = Luma(cS), lE = Luma(cE), lW = Luma(cW), lM = Luma(centre);
+    float lMin = min(lM, min(min(lN, lS), min(lE, lW)));
+    float lMax = max(lM, max(max(lN, lS), max(lE, lW)));
+    // The edge runs across the brightness gradient: a steep vertical change means a
+    // horizontal edge, blended with the left and right neighbours.
+    vec2 g = abs(vec2(lE - lW, lN - lS));
+    float across = g.y / max(g.x + g.y, 1e-4);
+    vec3 soft = 0.5 * centre + 0.25 * (across * (cE + cW) + (1.0 - across) * (cN + cS));
+    return lMax - lMin < max(0.04, lMax * 0.125) ? centre : soft;
 }
 )";
 
 const char* kEdgeSmoothingFragment = R"(
 in vec2 v_UV;
 uniform sampler2D _MainTex;
-uniform vec4 _MainTex_TexelSize;
 out vec4 o_Color;
 )";
 
@@ -169,7 +178,7 @@ void main() {
     // The texel comes from the UV, not the window pixel: the view may sit between bars.
     ivec2 p = min(ivec2(v_UV * vec2(textureSize(_MainTex, 0))), textureSize(_MainTex, 0) - 1);
     vec4 src = texelFetch(_MainTex, p, 0);
-    o_Color = vec4(SmoothEdges(p, v_UV, src.rgb), src.a);
+    o_Color = vec4(SmoothEdges(p, src.rgb), src.a);
 }
 )";
 
@@ -194,7 +203,7 @@ void main() {
     // from the UV, not the window pixel: the view may sit between bars, off the window's corner.
     ivec2 p = min(ivec2(v_UV * vec2(textureSize(_MainTex, 0))), textureSize(_MainTex, 0) - 1);
     vec4 src = texelFetch(_MainTex, p, 0);
-    if (_EdgeSmoothing > 0.0) src.rgb = SmoothEdges(p, v_UV, src.rgb);
+    if (_EdgeSmoothing > 0.0) src.rgb = SmoothEdges(p, src.rgb);
     float d = texelFetch(_CameraDepthTexture, min(p, textureSize(_CameraDepthTexture, 0) - 1), 0).r;
     if (d >= 0.99999) { o_Color = src; return; }  // the sky keeps its gradient
     // Only the height is needed: two rows of the matrix, not the whole product.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/platform/Log.h"
+#include "engine/render/Assets.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
@@ -96,6 +97,13 @@ void RenderSystem::OnRender() {
     // frame is left alone: it is what start-up waits for.
     if (warmShaders_ && framesDrawn_ > 0 && world().sceneLoadPending()) warmShaders_ = frame_->WarmNextProgram(*d);
     ++framesDrawn_;
+    // Once a scene's first frame is drawn, the pictures it drew live in GL textures; those it did
+    // not (decoded ahead with the scene, for screens not shown yet) give up their pixels and
+    // decode again if they are ever drawn, so memory holds only what is on screen.
+    if (pixelsReleasedFor_ != &world().scene()) {
+        pixelsReleasedFor_ = &world().scene();
+        Assets::Of(world()).ReleaseFilePixels();
+    }
     if (!screenshotPath_.empty()) {
         std::string path = std::move(screenshotPath_);
         screenshotPath_.clear();

@@ -23,6 +23,7 @@ namespace engine {
 
 class Camera;
 class Light;
+class Scene;
 class Renderer;
 class Texture;
 class FrameRenderer;
@@ -128,6 +129,7 @@ private:
     std::unique_ptr<FrameRenderer> frame_;
     std::uint64_t framesDrawn_ = 0;
     bool warmShaders_ = true;  // until every program has been warmed
+    const Scene* pixelsReleasedFor_ = nullptr;  // the scene whose first frame freed the undrawn pictures
     int lastDrawCalls_ = 0;
     bool passTiming_ = false;
     PassStats passStats_;

@@ -47,7 +47,8 @@ Texture& Texture::operator=(const Texture& other) {
 
 Texture::Texture(Texture&& other) noexcept
     : filterLinear(other.filterLinear), repeat(other.repeat), gpuHandle(other.gpuHandle),
-      gpuRevision(other.gpuRevision), gpuGeneration(other.gpuGeneration), width_(other.width_),
+      gpuRevision(other.gpuRevision), gpuGeneration(other.gpuGeneration), gpuCoverage(other.gpuCoverage),
+      width_(other.width_),
       height_(other.height_), name_(std::move(other.name_)), sourcePath_(std::move(other.sourcePath_)),
       pixels_(std::move(other.pixels_)), released_(other.released_), revision_(other.revision_) {
     other.released_ = false;
@@ -142,7 +143,7 @@ void Texture::EnsurePixels() const {
     // The file is gone or has changed since: the picture keeps its size, cleared.
     if (error.empty()) error = sourcePath_ + ": now " + std::to_string(w) + "x" + std::to_string(h) + ", was " +
                                std::to_string(width_) + "x" + std::to_string(height_);
-    log::Warning("picture \"" + name_ + "\" cannot be read again: " + error);
+    log::Warning("picture \"" + name_ + "\" cannot be decoded: " + error);
     pixels_.assign(std::size_t(width_) * std::size_t(height_) * 4, 0);
 }
 
@@ -166,17 +167,23 @@ Color Texture::GetPixel(int x, int y) const {
 
 bool Texture::LoadPNG(const std::string& path, Texture& out, std::string& error) {
     timings::Scope timing(timings::kPictures);
-    std::vector<std::uint8_t> pixels;
-    int w = 0, h = 0;
-    if (!DecodePNG(path, pixels, w, h, error)) {
-        out = Texture();
+    // Only the header: the pixels are decoded when first read or drawn, so a picture that is
+    // never shown costs its file's name and size alone.
+    int w = 0, h = 0, channels = 0;
+    out = Texture();
+    if (!stbi_info(path.c_str(), &w, &h, &channels)) {
+        const char* why = stbi_failure_reason();
+        error = path + ": " + (why ? why : "cannot be read");
         return false;
     }
-    out = Texture();
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+        error = path + ": " + std::to_string(w) + "x" + std::to_string(h) + " is not a picture size this game draws";
+        return false;
+    }
     out.width_ = w;
     out.height_ = h;
-    out.pixels_ = std::move(pixels);
     out.sourcePath_ = path;
+    out.released_ = true;
     out.MarkDirty();
     if (!g_keepFilePixels) out.ReleasePixels();
     return true;

@@ -1,8 +1,9 @@
 #pragma once
 // A picture in memory (RGBA, 8 bits a channel, rows bottom to top as GL expects). The GL
 // backend uploads it on first use and again after MarkDirty(); headless runs never upload.
-// A picture read from a PNG file and not changed since gives up its pixels once uploaded (the
-// GL texture holds them); reading them again, or another upload, decodes the file anew.
+// A picture read from a PNG file is decoded when first read or uploaded, and while unchanged gives
+// up its pixels once uploaded (the GL texture holds them); reading them again, or another upload,
+// decodes the file anew.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,8 +50,10 @@ public:
     bool filterLinear = true;
     bool repeat = false;
 
-    // PNG files through stb_image; rows are flipped to bottom-to-top. Empty on error.
+    // PNG files through stb_image; rows are flipped to bottom-to-top. Empty on error. Only the
+    // header is read here: the pixels are decoded on first use (a read or an upload).
     static bool LoadPNG(const std::string& path, Texture& out, std::string& error);
+    static constexpr int kMaxSide = 8192;  // a larger side is refused
 
     // Frees the pixels of a picture that can decode them again from its file (see above).
     void ReleasePixels() const;
@@ -70,6 +73,7 @@ public:
     mutable std::uint32_t gpuHandle = 0;
     mutable std::uint64_t gpuRevision = 0;
     mutable std::uint32_t gpuGeneration = 0;  // which GL device made gpuHandle
+    mutable bool gpuCoverage = false;  // gpuHandle holds the alpha channel alone
 
 private:
     int width_ = 0, height_ = 0;

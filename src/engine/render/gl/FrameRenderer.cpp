@@ -31,6 +31,11 @@ namespace {
 
 bool IsTransparentQueue(int q) { return q > 2500; }
 
+int FogModeOf(const RenderSettings& rs) {
+    if (!rs.fog) return 0;
+    return rs.fogMode == FogMode::Linear ? 1 : rs.fogMode == FogMode::Exponential ? 2 : 3;
+}
+
 void SetState(GLDevice& d, const Shader::Desc& s) {
     d.SetBlend(s.blend);
     d.SetDepth(s.zTest, s.zWrite);
@@ -78,6 +83,7 @@ void FrameRenderer::Render(GLDevice& d) {
     system_.passStats() = {};
     d.ResetStateCache();
     glDepthFunc(GL_LEQUAL);
+    d.SetFogMode(FogModeOf(system_.settings()));
 
     std::vector<Camera*> cams = system_.cameras();
     std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
@@ -692,7 +698,7 @@ void FrameRenderer::DrawOverlay(GLDevice& d, int w, int h) {
         };
         while (j < quads.size() && same(quads[i], quads[j])) ++j;
         const Quad2D& q = quads[i];
-        d.BindTexture(0, q.texture ? d.TextureName(*q.texture) : d.whiteTexture());
+        d.BindTexture(0, q.texture ? d.TextureName(*q.texture, q.alphaTexture) : d.whiteTexture());
         int mode = q.alphaTexture ? 1 : 0;
         if (mode != alphaMode && p->engine[int(EngineUniform::AlphaTexture)] >= 0) {
             glUniform1i(p->engine[int(EngineUniform::AlphaTexture)], mode);

@@ -86,11 +86,16 @@ uniform vec4 u_HeightFog;
 uniform vec2 u_HeightFogBand;
 out vec4 o_Color;
 void main() {
-    float dist = distance(u_CameraPos, v_WorldPos);
+    // FOG_MODE as in the world shaders: the program is built for the fog in use.
     float visible = 1.0;
-    if (u_FogParams.x > 2.5) { float f = u_FogParams.y * dist; visible = exp(-f * f); }
-    else if (u_FogParams.x > 1.5) { visible = exp(-u_FogParams.y * dist); }
-    else if (u_FogParams.x > 0.5) { visible = clamp((u_FogParams.w - dist) / max(u_FogParams.w - u_FogParams.z, 1e-4), 0.0, 1.0); }
+#if FOG_MODE == 3
+    float f = u_FogParams.y * distance(u_CameraPos, v_WorldPos);
+    visible = exp(-f * f);
+#elif FOG_MODE == 2
+    visible = exp(-u_FogParams.y * distance(u_CameraPos, v_WorldPos));
+#elif FOG_MODE == 1
+    visible = clamp((u_FogParams.w - distance(u_CameraPos, v_WorldPos)) / max(u_FogParams.w - u_FogParams.z, 1e-4), 0.0, 1.0);
+#endif
     vec3 col = mix(u_FogColor, _OutlineColor.rgb, visible);
     float h = clamp((u_HeightFogBand.y - v_WorldPos.y) / max(u_HeightFogBand.y - u_HeightFogBand.x, 1e-4), 0.0, 1.0);
     o_Color = vec4(mix(col, u_HeightFog.rgb, h * u_HeightFog.a), 1.0);
@@ -137,7 +142,8 @@ uniform int u_AlphaTexture;
 out vec4 o_Color;
 void main() {
     vec4 t = texture(_MainTex, v_UV);
-    if (u_AlphaTexture != 0) t = vec4(1.0, 1.0, 1.0, t.a);
+    // Coverage pictures (glyphs) are uploaded as one channel: their alpha, in red.
+    if (u_AlphaTexture != 0) t = vec4(1.0, 1.0, 1.0, t.r);
     o_Color = t * v_Color;
 }
 )";
@@ -301,7 +307,8 @@ GLProgram* GLDevice::Build(const std::string& key, const std::string& vs, const 
 GLProgram* GLDevice::Program(const Shader& shader, Variant variant) {
     auto key = std::make_pair(&shader, int(variant));
     auto it = programs_.find(key);
-    if (it != programs_.end() && it->second && it->second->shaderRevision == shader.revision())
+    if (it != programs_.end() && it->second && it->second->shaderRevision == shader.revision() &&
+        (it->second->fogMode < 0 || it->second->fogMode == fogMode_))
         return it->second->ok ? it->second.get() : nullptr;
     if (it != programs_.end() && it->second && it->second->id) glDeleteProgram(it->second->id);
 
@@ -316,11 +323,16 @@ GLProgram* GLDevice::Program(const Shader& shader, Variant variant) {
         vs = kOutlineVertex;
         fs = kOutlineFragment;
     }
+    // World shaders are built for the fog in use (see SetFogMode).
+    const bool fogged = fs.find("FOG_MODE") != std::string::npos && fs.find("#version") == std::string::npos;
+    if (fogged) fs = "#define FOG_MODE " + std::to_string(fogMode_) + "\n" + fs;
     GLProgram* built = Build(d.name + (variant == Variant::Outline ? " (outline)" : ""), vs, fs, shader.revision());
+    if (built) built->fogMode = fogged ? fogMode_ : -1;
     if (!built) {
         // Remember the failure so it is not rebuilt (and logged) every frame.
         auto failed = std::make_unique<GLProgram>();
         failed->shaderRevision = shader.revision();
+        failed->fogMode = fogged ? fogMode_ : -1;
         programs_[key] = std::move(failed);
         return nullptr;
     }
@@ -383,13 +395,13 @@ GLProgram* GLDevice::LineProgram() {
     return line_.get();
 }
 
-GLuint GLDevice::TextureName(const Texture& t) {
+GLuint GLDevice::TextureName(const Texture& t, bool coverage) {
     if (t.width() <= 0 || t.height() <= 0) return white_;
     if (t.gpuGeneration != generation_) {
         t.gpuHandle = 0;
         t.gpuRevision = 0;
     }
-    if (t.gpuHandle && t.gpuRevision == t.revision()) return t.gpuHandle;
+    if (t.gpuHandle && t.gpuRevision == t.revision() && t.gpuCoverage == coverage) return t.gpuHandle;
     bool fresh = t.gpuHandle == 0;
     if (fresh) {
         GLuint name = 0;
@@ -399,8 +411,20 @@ GLuint GLDevice::TextureName(const Texture& t) {
     }
     BindTexture(0, t.gpuHandle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.data());
-    timings::CountBytes("textures uploaded", 4ll * t.width() * t.height());
+    if (coverage) {
+        // A quarter of the memory (on a software GL the texture is the process's own): only
+        // the alpha channel is kept, as red (WebGL 2 has no channel swizzle).
+        const std::size_t n = std::size_t(t.width()) * std::size_t(t.height());
+        coverageScratch_.resize(n);
+        const std::uint8_t* rgba = t.data();
+        for (std::size_t i = 0; i < n; ++i) coverageScratch_[i] = rgba[i * 4 + 3];
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width(), t.height(), 0, GL_RED, GL_UNSIGNED_BYTE, coverageScratch_.data());
+        timings::CountBytes("textures uploaded", (long long)n);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.data());
+        timings::CountBytes("textures uploaded", 4ll * t.width() * t.height());
+    }
+    t.gpuCoverage = coverage;
     GLint filter = t.filterLinear ? GL_LINEAR : GL_NEAREST;
     GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     // Tiled world textures get mipmaps so floors do not shimmer in the distance; interface

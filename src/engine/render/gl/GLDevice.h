@@ -34,6 +34,7 @@ struct GLProgram {
     GLuint id = 0;
     bool ok = false;
     unsigned shaderRevision = 0;
+    int fogMode = -1;  // the FOG_MODE it was built for; -1: its shader has no fog
     GLint engine[int(EngineUniform::Count)];
     std::vector<GLint> props;  // by property id; -1 none
     std::vector<GLint> propST; // "<texture>_ST" by property id; -1 none
@@ -76,6 +77,10 @@ public:
 
     enum class Variant { Main, Outline };
     GLProgram* Program(const Shader& shader, Variant v = Variant::Main);
+    // The distance fog the world programs are built for (0 off, 1 linear, 2 exp, 3 exp2); a
+    // program built for another mode is rebuilt when next asked for.
+    void SetFogMode(int mode) { fogMode_ = mode; }
+    int fogMode() const { return fogMode_; }
     GLProgram* OverlayProgram();
     GLProgram* LineProgram();
     // Builds a program and draws one small triangle with it into `target` in the state the
@@ -84,7 +89,8 @@ public:
     bool WarmProgram(const Shader& shader, Variant v, const RenderTexture& target);
 
     // Upload on demand (and again after a change); returns the GL names.
-    GLuint TextureName(const Texture& t);
+    // coverage: the picture's alpha alone, one channel (read as red), for glyphs and masks.
+    GLuint TextureName(const Texture& t, bool coverage = false);
     void BindMesh(const Mesh& m);
     void EnsureTarget(const RenderTexture& rt);
     void BindTarget(const RenderTexture* rt);  // nullptr: the window
@@ -124,6 +130,8 @@ private:
     std::uint32_t generation_;
     int drawableW_ = 0, drawableH_ = 0;
     ViewRect view_;
+    int fogMode_ = 0;
+    std::vector<std::uint8_t> coverageScratch_;
     GLuint white_ = 0, black_ = 0, emptyVao_ = 0, dynVao_ = 0, dynVbo_ = 0;
     static constexpr std::size_t kDynMinBytes = 1024 * 1024;
     std::size_t dynCapacity_ = 0, dynOffset_ = 0;  // ring of whole DynVertex slots
