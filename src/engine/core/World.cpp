@@ -22,13 +22,9 @@ thread_local std::vector<std::unique_ptr<detail::WorldSlot>> t_threadSlots;
 }  // namespace
 
 namespace detail {
+constinit thread_local SlotTable t_slotTable;
 std::size_t NextWorldSlotKey() { return g_nextSlotKey.fetch_add(1, std::memory_order_relaxed); }
 bool HasCurrentWorld() { return t_current != nullptr; }
-WorldSlot* FindWorldSlot(std::size_t key) {
-    World* w = t_current;
-    if (!w || key >= w->slots_.size()) return nullptr;
-    return w->slots_[key].get();
-}
 WorldSlot* AddWorldSlot(std::size_t key, std::unique_ptr<WorldSlot> slot) {
     if (!t_current) {
         // A game class's static state read before any world exists on this thread (or after
@@ -39,6 +35,7 @@ WorldSlot* AddWorldSlot(std::size_t key, std::unique_ptr<WorldSlot> slot) {
     World& w = *t_current;
     if (key >= w.slots_.size()) w.slots_.resize(key + 1);
     w.slots_[key] = std::move(slot);
+    t_slotTable = {w.slots_.data(), w.slots_.size()};
     return w.slots_[key].get();
 }
 WorldSlot* FindThreadSlot(std::size_t key) {
@@ -80,12 +77,16 @@ World::~World() {
     // systems. By index: a value's destructor may still make another one.
     for (std::size_t i = slots_.size(); i-- > 0;) slots_[i].reset();
     slots_.clear();
+    detail::t_slotTable = {};
     subsystems_.clear();
     if (auto it = std::find(t_alive.begin(), t_alive.end(), this); it != t_alive.end()) t_alive.erase(it);
     World* const next = before != this ? before : (t_alive.empty() ? nullptr : t_alive.back());
     t_current = next;
     if (next) next->MakeCurrent();
-    else platform::UseOverrides(nullptr);
+    else {
+        detail::t_slotTable = {};
+        platform::UseOverrides(nullptr);
+    }
 }
 
 World& World::Current() {
@@ -95,6 +96,7 @@ World& World::Current() {
 World* World::CurrentOrNull() { return t_current; }
 void World::MakeCurrent() {
     t_current = this;
+    detail::t_slotTable = {slots_.data(), slots_.size()};
     routines_.SetCurrent();
     platform::UseOverrides(&platformOverrides_);
 }

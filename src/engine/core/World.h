@@ -164,7 +164,6 @@ private:
     // This world's copies of every WorldLocal, by key (made on first use).
     std::vector<std::unique_ptr<detail::WorldSlot>> slots_;
     platform::Overrides platformOverrides_;
-    friend detail::WorldSlot* detail::FindWorldSlot(std::size_t);
     friend detail::WorldSlot* detail::AddWorldSlot(std::size_t, std::unique_ptr<detail::WorldSlot>);
 };
 

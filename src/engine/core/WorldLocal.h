@@ -36,10 +36,16 @@ template <class T> struct WorldSlotOf final : WorldSlot {
     T value;
 };
 
+// The current world's slots on this thread (empty with no world current), read inline by every
+// WorldLocal access; kept by World.
+struct SlotTable {
+    std::unique_ptr<WorldSlot>* data = nullptr;
+    std::size_t size = 0;
+};
+extern constinit thread_local SlotTable t_slotTable;
+
 // Every WorldLocal takes a key when it is constructed (static initialisation, before main).
 std::size_t NextWorldSlotKey();
-// The current world's slot `key`, or null when it has not been made yet / no world is current.
-WorldSlot* FindWorldSlot(std::size_t key);
 // Stores `slot` under `key` in the current world and returns it.
 WorldSlot* AddWorldSlot(std::size_t key, std::unique_ptr<WorldSlot> slot);
 bool HasCurrentWorld();
@@ -56,7 +62,9 @@ public:
     WorldLocalBase& operator=(const WorldLocalBase&) = delete;
 
     T& get() const {
-        if (WorldSlot* s = FindWorldSlot(key_)) return static_cast<WorldSlotOf<T>*>(s)->value;
+        const SlotTable& t = t_slotTable;
+        if (key_ < t.size)
+            if (WorldSlot* s = t.data[key_].get()) return static_cast<WorldSlotOf<T>*>(s)->value;
         return Make();
     }
     operator T&() const { return get(); }
