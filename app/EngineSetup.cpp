@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 
 #include "DemoComponents.h"
 #include "engine/anim/AnimTypes.h"
@@ -88,6 +90,26 @@ namespace {
 // The widest the picture gets: 9 : 16, the interface's reference layout (1080 x 1920).
 constexpr float kPlayAreaMaxAspect = 9.f / 16.f;
 
+// The asset libraries are shared by every world of the process: their folders are set by the
+// first world and stay (setting a folder anew drops what was loaded from it, under the feet of
+// a world playing on another thread). A world on other folders sets them again.
+void UseAssetFolders(const Paths& paths) {
+    static std::mutex mutex;
+    static std::optional<Paths> inUse;
+    std::lock_guard lock(mutex);
+    if (inUse == paths) return;
+    engine::Assets::SetDirectory(paths.assets);
+    engine::Assets::SetTextureDirectory(paths.textures);
+    engine::VideoClipLibrary::Get().SetDirectory(paths.videos);
+    Orvane::CPVideoList::SetResourceDirectory(paths.resources);
+    std::string err;
+    if (!engine::AudioClipLibrary::Get().SetDirectory(paths.sounds, &err))
+        engine::log::Warning("sound clips not found: " + err);
+    engine::AnimatorControllerLibrary::Get().SetDirectory(
+        (std::filesystem::path(paths.assets) / "animators").string());
+    inUse = paths;
+}
+
 void AddSystems(engine::World& world, const Options& options, const Paths& paths) {
     engine::TweenManager::Of(world);
     engine::net::NetSystem::Of(world);
@@ -99,15 +121,7 @@ void AddSystems(engine::World& world, const Options& options, const Paths& paths
     engine::AudioSystem::Options audio;
     audio.backend = options.headless ? engine::AudioSystem::Backend::Null : engine::AudioSystem::Backend::Device;
     world.AddSubsystem<engine::AudioSystem>(world, audio);
-    engine::Assets::SetDirectory(paths.assets);
-    engine::Assets::SetTextureDirectory(paths.textures);
-    engine::VideoClipLibrary::Get().SetDirectory(paths.videos);
-    Orvane::CPVideoList::SetResourceDirectory(paths.resources);
-    std::string err;
-    if (!engine::AudioClipLibrary::Get().SetDirectory(paths.sounds, &err))
-        engine::log::Warning("sound clips not found: " + err);
-    engine::AnimatorControllerLibrary::Get().SetDirectory(
-        (std::filesystem::path(paths.assets) / "animators").string());
+    UseAssetFolders(paths);
 }
 
 class HeadlessPlatform : public Platform {

@@ -21,6 +21,7 @@ struct Paths {
     std::string textures; // generated pictures
     std::string videos;   // generated promotional clips
     std::string resources; // <assets>/resources: data assets loaded by name
+    bool operator==(const Paths&) const = default;
 };
 Paths FindPaths();
 

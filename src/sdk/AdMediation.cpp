@@ -1,3 +1,4 @@
+#include "engine/core/WorldLocal.h"
 #include "sdk/AdMediation.h"
 
 #include "engine/core/World.h"
@@ -18,10 +19,9 @@ struct State {
     engine::World* attached = nullptr;
 };
 
-State& S() {
-    static State s;
-    return s;
-}
+// Each world's own.
+engine::WorldLocal<State> g_state;
+State& S() { return g_state.get(); }
 
 AdBackend& Impl() {
     if (!S().backend) S().backend = std::make_unique<ScriptedAdBackend>(true);
@@ -65,26 +65,6 @@ AdMediation::Backend AdMediation::backend() { return S().kind; }
 
 ScriptedAdBackend* AdMediation::scripted() {
     return S().kind == Backend::Scripted ? static_cast<ScriptedAdBackend*>(&Impl()) : nullptr;
-}
-
-void AdMediation::Reset() {
-    S().backend.reset();
-    S().kind = Backend::Scripted;
-    S().sdkKey.clear();
-    S().userId.clear();
-    ResetState();
-    OnSdkInitializedEvent.RemoveAllListeners();
-    OnInterstitialLoadedEvent.RemoveAllListeners();
-    OnInterstitialLoadFailedEvent.RemoveAllListeners();
-    OnInterstitialAdFailedToDisplayEvent.RemoveAllListeners();
-    OnInterstitialHiddenEvent.RemoveAllListeners();
-    OnRewardedAdLoadedEvent.RemoveAllListeners();
-    OnRewardedAdLoadFailedEvent.RemoveAllListeners();
-    OnRewardedAdFailedToDisplayEvent.RemoveAllListeners();
-    OnRewardedAdDisplayedEvent.RemoveAllListeners();
-    OnRewardedAdClickedEvent.RemoveAllListeners();
-    OnRewardedAdHiddenEvent.RemoveAllListeners();
-    OnRewardedAdReceivedRewardEvent.RemoveAllListeners();
 }
 
 void AdMediation::SetSdkKey(const std::string& key) { S().sdkKey = key; }

@@ -12,6 +12,7 @@
 //            autoRespond, each request is answered at the next frame (headless runs): no clock,
 //            no randomness, so runs stay byte-identical.
 // The SDK key is kept but never written anywhere.
+#include "engine/core/WorldLocal.h"
 #include <memory>
 #include <string>
 
@@ -43,8 +44,6 @@ public:
     static Backend backend();
     // The scripted backend, when it is the one in use (null otherwise).
     static ScriptedAdBackend* scripted();
-    // Forgets the backend, every subscriber and the state (tests).
-    static void Reset();
 
     // ---- the SDK's calls ----
     static void SetSdkKey(const std::string& key);
@@ -73,20 +72,20 @@ public:
     // One step of `realSeconds`: due answers, countdowns, queued events.
     static void Pump(float realSeconds);
 
-    // ---- the SDK's events ----
-    static inline engine::UiEvent<> OnSdkInitializedEvent;
-    static inline engine::UiEvent<const std::string&> OnInterstitialLoadedEvent;
-    static inline engine::UiEvent<const std::string&, int> OnInterstitialLoadFailedEvent;
-    static inline engine::UiEvent<const std::string&, int> OnInterstitialAdFailedToDisplayEvent;
-    static inline engine::UiEvent<const std::string&> OnInterstitialHiddenEvent;
-    static inline engine::UiEvent<const std::string&> OnRewardedAdLoadedEvent;
-    static inline engine::UiEvent<const std::string&, int> OnRewardedAdLoadFailedEvent;
-    static inline engine::UiEvent<const std::string&, int> OnRewardedAdFailedToDisplayEvent;
-    static inline engine::UiEvent<const std::string&> OnRewardedAdDisplayedEvent;
-    static inline engine::UiEvent<const std::string&> OnRewardedAdClickedEvent;
-    static inline engine::UiEvent<const std::string&> OnRewardedAdHiddenEvent;
+    // ---- the SDK's events (each world has its own listeners) ----
+    static inline engine::WorldLocal<engine::UiEvent<>> OnSdkInitializedEvent;
+    static inline engine::WorldLocal<engine::UiEvent<const std::string&>> OnInterstitialLoadedEvent;
+    static inline engine::WorldLocal<engine::UiEvent<const std::string&, int>> OnInterstitialLoadFailedEvent;
+    static inline engine::WorldLocal<engine::UiEvent<const std::string&, int>> OnInterstitialAdFailedToDisplayEvent;
+    static inline engine::WorldLocal<engine::UiEvent<const std::string&>> OnInterstitialHiddenEvent;
+    static inline engine::WorldLocal<engine::UiEvent<const std::string&>> OnRewardedAdLoadedEvent;
+    static inline engine::WorldLocal<engine::UiEvent<const std::string&, int>> OnRewardedAdLoadFailedEvent;
+    static inline engine::WorldLocal<engine::UiEvent<const std::string&, int>> OnRewardedAdFailedToDisplayEvent;
+    static inline engine::WorldLocal<engine::UiEvent<const std::string&>> OnRewardedAdDisplayedEvent;
+    static inline engine::WorldLocal<engine::UiEvent<const std::string&>> OnRewardedAdClickedEvent;
+    static inline engine::WorldLocal<engine::UiEvent<const std::string&>> OnRewardedAdHiddenEvent;
     // Reward label and amount.
-    static inline engine::UiEvent<const std::string&, const std::string&, int> OnRewardedAdReceivedRewardEvent;
+    static inline engine::WorldLocal<engine::UiEvent<const std::string&, const std::string&, int>> OnRewardedAdReceivedRewardEvent;
 
     // Error codes the stand-in reports.
     static constexpr int kErrorNoFill = 204;

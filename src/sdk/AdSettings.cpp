@@ -1,3 +1,4 @@
+#include "engine/core/WorldLocal.h"
 #include "sdk/AdSettings.h"
 
 #include <cctype>
@@ -54,10 +55,12 @@ AdSettings AdSettings::From(const ServicesSettings& settings, std::vector<std::s
     return a;
 }
 
-AdSettings& AdSettings::Current() {
-    static AdSettings current;
-    return current;
-}
+namespace {
+// Read at start-up, before the first world; each world starts from a copy.
+engine::WorldSetting<AdSettings> g_current;
+}  // namespace
+
+AdSettings& AdSettings::Current() { return g_current.get(); }
 
 void AdSettings::LoadCurrent() {
     std::vector<std::string> problems;

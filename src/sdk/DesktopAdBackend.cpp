@@ -138,9 +138,9 @@ void DesktopAdBackend::Show(Format format, const std::string& unit) {
     bool& ready = ready_[{int(format), unit}];
     if (!ready || hasShowing_) {
         if (format == Format::Interstitial)
-            AdMediation::OnInterstitialAdFailedToDisplayEvent.Invoke(unit, AdMediation::kErrorNotReady);
+            AdMediation::OnInterstitialAdFailedToDisplayEvent->Invoke(unit, AdMediation::kErrorNotReady);
         else
-            AdMediation::OnRewardedAdFailedToDisplayEvent.Invoke(unit, AdMediation::kErrorNotReady);
+            AdMediation::OnRewardedAdFailedToDisplayEvent->Invoke(unit, AdMediation::kErrorNotReady);
         return;
     }
     ready = false;
@@ -151,7 +151,7 @@ void DesktopAdBackend::Show(Format format, const std::string& unit) {
         w->time.timeScale = 0.f;
     }
     BuildAdPanel(showing_);
-    if (format == Format::Rewarded) AdMediation::OnRewardedAdDisplayedEvent.Invoke(unit);
+    if (format == Format::Rewarded) AdMediation::OnRewardedAdDisplayedEvent->Invoke(unit);
 }
 
 void DesktopAdBackend::CloseShownAd() {
@@ -186,7 +186,7 @@ void DesktopAdBackend::Pump(float dt) {
         initIn_ -= dt;
         if (initIn_ < 0.f) {
             MarkAdSdkInitialized();
-            AdMediation::OnSdkInitializedEvent.Invoke();
+            AdMediation::OnSdkInitializedEvent->Invoke();
         }
     }
     // Answers that are due, in the order they were asked for.
@@ -204,14 +204,14 @@ void DesktopAdBackend::Pump(float dt) {
         const bool fails = std::uniform_real_distribution<float>(0.f, 1.f)(random_) < options_.failureRate;
         if (fails) {
             if (p.format == Format::Interstitial)
-                AdMediation::OnInterstitialLoadFailedEvent.Invoke(p.unit, AdMediation::kErrorNoFill);
+                AdMediation::OnInterstitialLoadFailedEvent->Invoke(p.unit, AdMediation::kErrorNoFill);
             else
-                AdMediation::OnRewardedAdLoadFailedEvent.Invoke(p.unit, AdMediation::kErrorNoFill);
+                AdMediation::OnRewardedAdLoadFailedEvent->Invoke(p.unit, AdMediation::kErrorNoFill);
             continue;
         }
         ready_[{int(p.format), p.unit}] = true;
-        if (p.format == Format::Interstitial) AdMediation::OnInterstitialLoadedEvent.Invoke(p.unit);
-        else AdMediation::OnRewardedAdLoadedEvent.Invoke(p.unit);
+        if (p.format == Format::Interstitial) AdMediation::OnInterstitialLoadedEvent->Invoke(p.unit);
+        else AdMediation::OnRewardedAdLoadedEvent->Invoke(p.unit);
     }
 
     if (!hasShowing_) return;
@@ -229,7 +229,7 @@ void DesktopAdBackend::Pump(float dt) {
         if (closeButton_) closeButton_->SetActive(true);
         if (rewarded && !ad.granted) {
             ad.granted = true;
-            AdMediation::OnRewardedAdReceivedRewardEvent.Invoke(ad.unit, "skip", 1);
+            AdMediation::OnRewardedAdReceivedRewardEvent->Invoke(ad.unit, "skip", 1);
         }
     }
     if (ad.closeRequested) {
@@ -237,8 +237,8 @@ void DesktopAdBackend::Pump(float dt) {
         hasShowing_ = false;
         DestroyAdPanel();
         if (engine::World* w = engine::World::CurrentOrNull()) w->time.timeScale = savedTimeScale_;
-        if (closed.format == Format::Interstitial) AdMediation::OnInterstitialHiddenEvent.Invoke(closed.unit);
-        else AdMediation::OnRewardedAdHiddenEvent.Invoke(closed.unit);
+        if (closed.format == Format::Interstitial) AdMediation::OnInterstitialHiddenEvent->Invoke(closed.unit);
+        else AdMediation::OnRewardedAdHiddenEvent->Invoke(closed.unit);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "engine/core/WorldLocal.h"
 #include "sdk/Haptics.h"
 
 #include <SDL.h>
@@ -20,10 +21,9 @@ struct State {
     bool vibration = false;  // the browser's vibration API (web build)
 };
 
-State& S() {
-    static State s;
-    return s;
-}
+// Each world's own.
+engine::WorldLocal<State> g_state;
+State& S() { return g_state.get(); }
 
 // A selection tick is a very short, light rumble.
 constexpr float kStrength = 0.35f;

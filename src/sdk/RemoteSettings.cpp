@@ -1,3 +1,4 @@
+#include "engine/core/WorldLocal.h"
 #include "sdk/RemoteSettings.h"
 
 #include <cstdio>
@@ -32,10 +33,9 @@ struct State {
     bool fetching = false;
 };
 
-State& S() {
-    static State s;
-    return s;
-}
+// Each world's own, starting from the thread's configuration (set before its first world).
+engine::WorldSetting<State> g_state;
+State& S() { return g_state.get(); }
 
 // Parses an answer; false with a one-line reason when it is not a JSON object.
 bool ParseAnswer(const std::string& text, const std::string& name, engine::Json& out, std::string& why) {
@@ -170,7 +170,5 @@ void RemoteSettings::Fetch() {
         Accept(r.body, "answer", int(r.code));
     });
 }
-
-void RemoteSettings::Reset() { S() = State{}; }
 
 }  // namespace sdk

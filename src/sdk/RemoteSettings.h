@@ -34,9 +34,6 @@ public:
     // next frame, a URL when its answer has come (or its timeout passed).
     static void Fetch();
     static bool fetching();
-
-    // Forgets configuration, settings and handlers (tests; a fresh process).
-    static void Reset();
 };
 
 }  // namespace sdk

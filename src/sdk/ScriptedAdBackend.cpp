@@ -42,7 +42,7 @@ void ScriptedAdBackend::CompleteInitialize() {
     if (!initPending_) return;
     initPending_ = false;
     MarkAdSdkInitialized();
-    AdMediation::OnSdkInitializedEvent.Invoke();
+    AdMediation::OnSdkInitializedEvent->Invoke();
 }
 
 void ScriptedAdBackend::Load(Format format, const std::string& id) {
@@ -55,16 +55,16 @@ void ScriptedAdBackend::CompleteLoad(Format format, const std::string& id) {
     Unit& u = unit(format, id);
     u.loading = false;
     u.ready = true;
-    if (format == Format::Interstitial) AdMediation::OnInterstitialLoadedEvent.Invoke(id);
-    else AdMediation::OnRewardedAdLoadedEvent.Invoke(id);
+    if (format == Format::Interstitial) AdMediation::OnInterstitialLoadedEvent->Invoke(id);
+    else AdMediation::OnRewardedAdLoadedEvent->Invoke(id);
 }
 
 void ScriptedAdBackend::FailLoad(Format format, const std::string& id, int errorCode) {
     Unit& u = unit(format, id);
     u.loading = false;
     u.ready = false;
-    if (format == Format::Interstitial) AdMediation::OnInterstitialLoadFailedEvent.Invoke(id, errorCode);
-    else AdMediation::OnRewardedAdLoadFailedEvent.Invoke(id, errorCode);
+    if (format == Format::Interstitial) AdMediation::OnInterstitialLoadFailedEvent->Invoke(id, errorCode);
+    else AdMediation::OnRewardedAdLoadFailedEvent->Invoke(id, errorCode);
 }
 
 bool ScriptedAdBackend::IsReady(Format format, const std::string& id) const {
@@ -77,30 +77,30 @@ void ScriptedAdBackend::Show(Format format, const std::string& id) {
     Unit& u = unit(format, id);
     if (!u.ready) {
         if (format == Format::Interstitial)
-            AdMediation::OnInterstitialAdFailedToDisplayEvent.Invoke(id, AdMediation::kErrorNotReady);
+            AdMediation::OnInterstitialAdFailedToDisplayEvent->Invoke(id, AdMediation::kErrorNotReady);
         else
-            AdMediation::OnRewardedAdFailedToDisplayEvent.Invoke(id, AdMediation::kErrorNotReady);
+            AdMediation::OnRewardedAdFailedToDisplayEvent->Invoke(id, AdMediation::kErrorNotReady);
         return;
     }
     u.ready = false;  // a show consumes the ad
     u.showing = true;
-    if (format == Format::Rewarded) AdMediation::OnRewardedAdDisplayedEvent.Invoke(id);
+    if (format == Format::Rewarded) AdMediation::OnRewardedAdDisplayedEvent->Invoke(id);
 }
 
 void ScriptedAdBackend::FailDisplay(Format format, const std::string& id, int errorCode) {
     unit(format, id).showing = false;
-    if (format == Format::Interstitial) AdMediation::OnInterstitialAdFailedToDisplayEvent.Invoke(id, errorCode);
-    else AdMediation::OnRewardedAdFailedToDisplayEvent.Invoke(id, errorCode);
+    if (format == Format::Interstitial) AdMediation::OnInterstitialAdFailedToDisplayEvent->Invoke(id, errorCode);
+    else AdMediation::OnRewardedAdFailedToDisplayEvent->Invoke(id, errorCode);
 }
 
 void ScriptedAdBackend::Grant(const std::string& id, int amount) {
-    AdMediation::OnRewardedAdReceivedRewardEvent.Invoke(id, "skip", amount);
+    AdMediation::OnRewardedAdReceivedRewardEvent->Invoke(id, "skip", amount);
 }
 
 void ScriptedAdBackend::Close(Format format, const std::string& id) {
     unit(format, id).showing = false;
-    if (format == Format::Interstitial) AdMediation::OnInterstitialHiddenEvent.Invoke(id);
-    else AdMediation::OnRewardedAdHiddenEvent.Invoke(id);
+    if (format == Format::Interstitial) AdMediation::OnInterstitialHiddenEvent->Invoke(id);
+    else AdMediation::OnRewardedAdHiddenEvent->Invoke(id);
 }
 
 void ScriptedAdBackend::CreateBanner(const std::string& id, AdMediation::BannerPosition) {

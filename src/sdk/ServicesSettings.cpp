@@ -1,3 +1,4 @@
+#include "engine/core/WorldLocal.h"
 #include "sdk/ServicesSettings.h"
 
 #include <cctype>
@@ -140,10 +141,12 @@ void Flatten(const engine::Json& j, const std::string& prefix, std::vector<std::
 
 }  // namespace
 
-ServicesSettings& ServicesSettings::Current() {
-    static ServicesSettings settings;
-    return settings;
-}
+namespace {
+// Loaded at start-up, before the first world; each world starts from a copy.
+engine::WorldSetting<ServicesSettings> g_current;
+}  // namespace
+
+ServicesSettings& ServicesSettings::Current() { return g_current.get(); }
 
 std::vector<std::string> ServicesSettings::Keys() {
     std::vector<std::string> keys;

@@ -1,3 +1,4 @@
+#include "engine/core/WorldLocal.h"
 #include "sdk/SocialSdk.h"
 
 #include <fcntl.h>
@@ -34,10 +35,9 @@ struct State {
     bool recording = true;
 };
 
-State& S() {
-    static State s;
-    return s;
-}
+// Each world's own, starting from the thread's configuration (set before its first world).
+engine::WorldSetting<State> g_state;
+State& S() { return g_state.get(); }
 
 std::string UtcTimeText() {
     auto now = engine::platform::WallClock::Now();
@@ -164,8 +164,6 @@ void SocialSdk::SetRecording(bool on) { S().recording = on; }
 const std::vector<SocialSdk::Record>& SocialSdk::Events() { return S().events; }
 int SocialSdk::Activations() { return S().activations; }
 int SocialSdk::InitRequests() { return S().initRequests; }
-
-void SocialSdk::Reset() { S() = State{}; }
 
 std::string SocialSdk::EventLine(const Record& record, bool withTime) {
     engine::Json j = engine::Json::object();

@@ -55,15 +55,13 @@ public:
         std::optional<float> valueToSum;
         AppEventParameters parameters;
     };
-    // Events since start or Reset, up to kRecordLimit (a long session must not grow it without
+    // Events since the world started, up to kRecordLimit (a long session must not grow it without
     // end); recording is on unless turned off.
     static constexpr std::size_t kRecordLimit = 10000;
     static void SetRecording(bool on);
     static const std::vector<Record>& Events();
     static int Activations();
     static int InitRequests();
-    // Forgets state, configuration and records (tests; a fresh process).
-    static void Reset();
     // The JSON line written for an event (without the time when `withTime` is false).
     static std::string EventLine(const Record& record, bool withTime);
 };

@@ -1,6 +1,7 @@
 #pragma once
-// The ad account of the tests, the scripted ad backend driven by hand, and a clean slate for
-// the SDK stand-ins before and after each test.
+// The ad account of the tests and the scripted ad backend driven by hand. The SDK stand-ins'
+// state belongs to the world, so a test's fixture sets them up in its own fresh world (the
+// world is a member of the test class: it exists before SetUp runs).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,7 +26,6 @@ class AdsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::log::SetStderr(false);
-        sdk::ServicesSettings::Current().Clear();
         sdk::AdSettings a;
         a.enabled = true;
         a.sdkKey = kKey;
@@ -33,17 +33,8 @@ protected:
         a.rewardedUnit = kRV;
         a.bannerUnit = kBN;
         sdk::AdSettings::Current() = a;
-        sdk::AdMediation::Reset();
         sdk::AdMediation::UseScripted(false);
-        sdk::SocialSdk::Reset();
         sdk::SocialSdk::Configure({"100000000000001", "", "", false});
-        Orvane::Sundial::Reset();
-    }
-    void TearDown() override {
-        sdk::AdMediation::Reset();
-        sdk::SocialSdk::Reset();
-        Orvane::Sundial::Reset();
-        sdk::AdSettings::Current() = sdk::AdSettings{};
     }
     static sdk::ScriptedAdBackend& Ads() { return *sdk::AdMediation::scripted(); }
 };

@@ -26,9 +26,9 @@ int Param(const sdk::SocialSdk::Record& r, const std::string& name) {
 class AdsInPlay : public AdsFixture {
 protected:
     void SetUp() override {
+        w = std::make_unique<GameTestWorld>();  // first: the stand-ins are set up in its world
         AdsFixture::SetUp();
         sdk::SocialSdk::SetRecording(true);  // these tests read the events the game sent
-        w = std::make_unique<GameTestWorld>();
         ASSERT_TRUE(w->LoadStage());
         engine::Scene& s = w->world.scene();
         s.BeginBuild();
@@ -40,10 +40,6 @@ protected:
         shower->interval = 30.f;
         s.EndBuild();
         w->game().m_adPrepare = true;
-    }
-    void TearDown() override {
-        w.reset();
-        AdsFixture::TearDown();
     }
     std::vector<std::string> EventNames() const {
         std::vector<std::string> names;

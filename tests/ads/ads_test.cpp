@@ -74,26 +74,26 @@ TEST_F(AdsAlone, ItsEventHandlersAreAddedOnceAndLeaveWithIt) {
     ads->InitializeInterstitialAds();  // asked again: still one set
     ads->InitializeRewardedAds();
     ads->InitializeRewardedAds();
-    const int counts[] = {AdMediation::OnSdkInitializedEvent.listenerCount(),
-                          AdMediation::OnInterstitialLoadedEvent.listenerCount(),
-                          AdMediation::OnInterstitialHiddenEvent.listenerCount(),
-                          AdMediation::OnRewardedAdLoadedEvent.listenerCount(),
-                          AdMediation::OnRewardedAdReceivedRewardEvent.listenerCount()};
+    const int counts[] = {AdMediation::OnSdkInitializedEvent->listenerCount(),
+                          AdMediation::OnInterstitialLoadedEvent->listenerCount(),
+                          AdMediation::OnInterstitialHiddenEvent->listenerCount(),
+                          AdMediation::OnRewardedAdLoadedEvent->listenerCount(),
+                          AdMediation::OnRewardedAdReceivedRewardEvent->listenerCount()};
     for (int n : counts) EXPECT_EQ(n, 1);
     world.scene().DestroyImmediate(ads->gameObject());
     EXPECT_EQ(AdsManager::instance, nullptr);
-    const int after[] = {AdMediation::OnSdkInitializedEvent.listenerCount(),
-                         AdMediation::OnInterstitialLoadedEvent.listenerCount(),
-                         AdMediation::OnInterstitialLoadFailedEvent.listenerCount(),
-                         AdMediation::OnInterstitialAdFailedToDisplayEvent.listenerCount(),
-                         AdMediation::OnInterstitialHiddenEvent.listenerCount(),
-                         AdMediation::OnRewardedAdLoadedEvent.listenerCount(),
-                         AdMediation::OnRewardedAdLoadFailedEvent.listenerCount(),
-                         AdMediation::OnRewardedAdFailedToDisplayEvent.listenerCount(),
-                         AdMediation::OnRewardedAdDisplayedEvent.listenerCount(),
-                         AdMediation::OnRewardedAdClickedEvent.listenerCount(),
-                         AdMediation::OnRewardedAdHiddenEvent.listenerCount(),
-                         AdMediation::OnRewardedAdReceivedRewardEvent.listenerCount()};
+    const int after[] = {AdMediation::OnSdkInitializedEvent->listenerCount(),
+                         AdMediation::OnInterstitialLoadedEvent->listenerCount(),
+                         AdMediation::OnInterstitialLoadFailedEvent->listenerCount(),
+                         AdMediation::OnInterstitialAdFailedToDisplayEvent->listenerCount(),
+                         AdMediation::OnInterstitialHiddenEvent->listenerCount(),
+                         AdMediation::OnRewardedAdLoadedEvent->listenerCount(),
+                         AdMediation::OnRewardedAdLoadFailedEvent->listenerCount(),
+                         AdMediation::OnRewardedAdFailedToDisplayEvent->listenerCount(),
+                         AdMediation::OnRewardedAdDisplayedEvent->listenerCount(),
+                         AdMediation::OnRewardedAdClickedEvent->listenerCount(),
+                         AdMediation::OnRewardedAdHiddenEvent->listenerCount(),
+                         AdMediation::OnRewardedAdReceivedRewardEvent->listenerCount()};
     for (int n : after) EXPECT_EQ(n, 0);
     // An event after the manager is gone reaches nothing.
     Ads().CompleteLoad(Format::Interstitial, kIS);
@@ -278,15 +278,13 @@ TEST(AdSettings, AccountValuesAreCheckedAndNeverQuoted) {
 TEST(AdSettings, SwitchedOffTheManagerStartsNothing) {
     engine::log::SetStderr(false);
     RegisterGameTypes();
-    sdk::AdMediation::Reset();
-    sdk::AdMediation::UseScripted(false);
-    sdk::AdSettings::Current() = sdk::AdSettings{};  // enabled false
     engine::World world;
+    sdk::AdMediation::UseScripted(false);
+    ASSERT_FALSE(sdk::AdSettings::Current().enabled) << "a fresh world's ad settings are off";
     engine::GameObject& o = world.scene().CreateObject("Ads");
     o.AddComponent<AdsManager>();
     EXPECT_EQ(AdsManager::instance, nullptr);
     EXPECT_TRUE(sdk::AdMediation::scripted()->requests().empty());
-    sdk::AdMediation::Reset();
 }
 
 }  // namespace

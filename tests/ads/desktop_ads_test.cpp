@@ -23,7 +23,6 @@ protected:
     void SetUp() override {
         engine::log::SetStderr(false);
         engine::RegisterUiTypes();
-        AdMediation::Reset();
         AdMediation::DesktopOptions o;
         o.loadLatencySeconds = 1.f;
         o.failureRate = 0.f;
@@ -31,17 +30,16 @@ protected:
         o.rewardedSeconds = 5.f;
         AdMediation::UseDesktop(o);
         AdMediation::AttachTo(world);
-        AdMediation::OnInterstitialLoadedEvent.AddListener([this](const std::string& u) { log.push_back("IS loaded " + u); });
-        AdMediation::OnInterstitialLoadFailedEvent.AddListener(
+        AdMediation::OnInterstitialLoadedEvent->AddListener([this](const std::string& u) { log.push_back("IS loaded " + u); });
+        AdMediation::OnInterstitialLoadFailedEvent->AddListener(
             [this](const std::string& u, int) { log.push_back("IS failed " + u); });
-        AdMediation::OnInterstitialHiddenEvent.AddListener([this](const std::string& u) { log.push_back("IS hidden " + u); });
-        AdMediation::OnRewardedAdLoadedEvent.AddListener([this](const std::string& u) { log.push_back("RV loaded " + u); });
-        AdMediation::OnRewardedAdDisplayedEvent.AddListener([this](const std::string& u) { log.push_back("RV displayed " + u); });
-        AdMediation::OnRewardedAdReceivedRewardEvent.AddListener(
+        AdMediation::OnInterstitialHiddenEvent->AddListener([this](const std::string& u) { log.push_back("IS hidden " + u); });
+        AdMediation::OnRewardedAdLoadedEvent->AddListener([this](const std::string& u) { log.push_back("RV loaded " + u); });
+        AdMediation::OnRewardedAdDisplayedEvent->AddListener([this](const std::string& u) { log.push_back("RV displayed " + u); });
+        AdMediation::OnRewardedAdReceivedRewardEvent->AddListener(
             [this](const std::string& u, const std::string&, int a) { log.push_back("RV reward " + u + " " + std::to_string(a)); });
-        AdMediation::OnRewardedAdHiddenEvent.AddListener([this](const std::string& u) { log.push_back("RV hidden " + u); });
+        AdMediation::OnRewardedAdHiddenEvent->AddListener([this](const std::string& u) { log.push_back("RV hidden " + u); });
     }
-    void TearDown() override { AdMediation::Reset(); }
     void TickSeconds(float s) {
         for (int i = 0, n = int(s * 60.f + 0.5f); i < n; ++i) world.Tick(1.f / 60.f);
     }

@@ -58,10 +58,7 @@ GameTestWorld::GameTestWorld() {
     engine::AudioSystem::Of(world);
     engine::RenderSystem::Of(world);
     world.AddSubsystem<engine::EventSystem>(world);
-    RemoteSetter::testStage = false;
 }
-
-GameTestWorld::~GameTestWorld() { RemoteSetter::testStage = false; }
 
 std::string GameTestWorld::DataPath(const std::string& file) { return std::string(GAME_TEST_DATA) + "/" + file; }
 

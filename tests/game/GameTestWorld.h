@@ -19,7 +19,6 @@ public:
     static constexpr float kFrame = 1.f / 60.f;
 
     GameTestWorld();
-    ~GameTestWorld();
 
     engine::World world;
     engine::PrefsStore prefs;

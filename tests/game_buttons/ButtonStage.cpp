@@ -21,18 +21,7 @@
 
 using engine::GameObject;
 
-namespace {
-
-void ResetSoundSwitches() {
-    SoundManager::m_isBgmOn = true;
-    SoundManager::m_isEffectOn = true;
-    SoundManager::m_isVibrateOn = true;
-}
-
-}  // namespace
-
 ButtonStage::ButtonStage(bool withButtons) {
-    ResetSoundSwitches();
     panelCtrl_ = std::make_unique<engine::AnimatorController>("SettingPanel");
     panelCtrl_->AddState("Hidden", "")
         .AddState("Shown", "")
@@ -152,10 +141,6 @@ ButtonStage::ButtonStage(bool withButtons) {
     Joystick::m_canvasGroup = joystickGroup;
 }
 
-ButtonStage::~ButtonStage() {
-    Joystick::m_canvasGroup = nullptr;
-    ResetSoundSwitches();
-}
 
 void ButtonStage::ArmOrderProbes() {
     for (ResetPos* r : resets_) {

@@ -31,7 +31,6 @@ struct ButtonStage {
 
     // `withButtons` false leaves every button reference empty.
     explicit ButtonStage(bool withButtons = true);
-    ~ButtonStage();
 
     GameTestWorld w;
     InGameManager* game = nullptr;

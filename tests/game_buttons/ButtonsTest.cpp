@@ -180,15 +180,15 @@ TEST(Switches, EachFlipsFlagPictureAndSoundAndTwoPressesRestoreAll) {
         {"vibrate", [](ButtonStage& b) { return b.vibrate; }, [](ButtonStage& b) { return b.game->m_isVibrateOn; },
          [](ButtonStage& b) { return b.vibrateImg; },
          [](ButtonStage& b, bool on) { return on ? &b.vibrateOn : &b.vibrateOff; },
-         [] { return SoundManager::m_isVibrateOn; },
+         [] { return SoundManager::m_isVibrateOn.get(); },
          [](ButtonStage& b) { return b.w.prefs.GetInt("SetVibrate", -1) == 1; }},
         {"music", [](ButtonStage& b) { return b.bgm; }, [](ButtonStage& b) { return b.game->m_isbgmSoundOn; },
          [](ButtonStage& b) { return b.bgmImg; }, [](ButtonStage& b, bool on) { return on ? &b.bgmOn : &b.bgmOff; },
-         [] { return SoundManager::m_isBgmOn; }, [](ButtonStage& b) { return b.music->isPlaying(); }},
+         [] { return SoundManager::m_isBgmOn.get(); }, [](ButtonStage& b) { return b.music->isPlaying(); }},
         {"effects", [](ButtonStage& b) { return b.sound; }, [](ButtonStage& b) { return b.game->m_isSoundOn; },
          [](ButtonStage& b) { return b.soundImg; },
          [](ButtonStage& b, bool on) { return on ? &b.soundOn : &b.soundOff; },
-         [] { return SoundManager::m_isEffectOn; },
+         [] { return SoundManager::m_isEffectOn.get(); },
          [](ButtonStage& b) { return b.effectSources[0]->enabled() && b.effectSources[1]->enabled(); }},
     };
     for (const Case& c : cases) {

@@ -13,8 +13,6 @@
 using engine::Vec3;
 
 void LevelStage::SetUp() {
-    sdk::Haptics::ClearRecord();
-    RemoteSetter::testStage = false;
     // Long enough to still be sounding at the end of any test.
     clip_ = std::make_unique<engine::AudioClip>("test_tone", 1, 8000, std::vector<std::int16_t>(8000 * 30, 1000));
     glowMtrl_.SetColor("_EmissionColor", engine::Color(0.1f, 0.2f, 0.3f, 0.f));
@@ -48,11 +46,6 @@ void LevelStage::SetUp() {
     body->isKinematic = true;
     body->useGravity = false;
     Leave();
-}
-
-void LevelStage::TearDown() {
-    InGameManager::uniqueInstance = nullptr;
-    RemoteSetter::testStage = false;
 }
 
 engine::GameObject& LevelStage::Make(const std::string& name, Vec3 localPos, engine::GameObject* parent) {

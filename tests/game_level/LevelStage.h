@@ -28,7 +28,6 @@ protected:
     static constexpr int kSlotCount = 14;
 
     void SetUp() override;
-    void TearDown() override;
 
     engine::GameObject& Make(const std::string& name, engine::Vec3 localPos = engine::Vec3(0.f),
                              engine::GameObject* parent = nullptr);

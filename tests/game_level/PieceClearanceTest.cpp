@@ -56,11 +56,6 @@ public:
         player_ = character_->AddComponent<PlayerManager>();
         character_->transform().SetPosition(Vec3(500.f, 0.f, 500.f));
     }
-    ~PieceStage() {
-        world_.reset();
-        InGameManager::uniqueInstance = nullptr;
-        PlayerManager::uniqueInstance = nullptr;
-    }
 
     engine::GameObject& Box(const std::string& name, Vec3 pos, Vec3 scale, const char* layer = "Default") {
         engine::GameObject& o = world_->scene().CreateObject(name, &holder_->transform());

@@ -68,5 +68,4 @@ TEST(PatrolBeatCue, GlowsWhileTheMonsterHeadsAwayWithinTheSafeStretch) {
     world.Tick(1.f / 60.f);
     EXPECT_FALSE(cue->Go());
     EXPECT_EQ(renderer->material()->color(), own);
-    InGameManager::uniqueInstance = nullptr;
 }

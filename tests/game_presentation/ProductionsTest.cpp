@@ -23,8 +23,6 @@ using engine::Vec3;
 
 class ProductionsTest : public ::testing::Test {
 protected:
-    void TearDown() override { SoundManager::uniqueInstance = nullptr; }
-
     engine::GameObject& Make(const std::string& name, engine::GameObject* parent = nullptr) {
         return world.scene().CreateObject(name, parent ? &parent->transform() : nullptr);
     }

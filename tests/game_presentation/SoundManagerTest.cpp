@@ -53,10 +53,6 @@ protected:
         ASSERT_NE(sound, nullptr);
         music = sound->GetComponent<engine::AudioSource>();
     }
-    void TearDown() override {
-        // The switches are class-wide; every test starts with them on, as the game does.
-        SoundManager::m_isBgmOn = SoundManager::m_isEffectOn = SoundManager::m_isVibrateOn = true;
-    }
     void Step(float seconds) {
         for (int i = 0, n = int(seconds * 60.f + 0.5f); i < std::max(n, 1); ++i) world.Tick(1.f / 60.f);
     }

@@ -64,7 +64,6 @@ protected:
         Step(1.f / 60.f);
     }
     void TearDown() override {
-        InGameManager::uniqueInstance = nullptr;
         world.prefs = nullptr;
         if (prefs_) {
             prefs_->Close();

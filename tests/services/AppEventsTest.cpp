@@ -52,15 +52,14 @@ std::string TempPath(const std::string& name) {
 }  // namespace
 
 TEST(AppEvents, EveryEventCarriesItsParametersInOrder) {
-    ServicesWorld w;
-    // First launch three days ago: retention day 3.
-    WallClock::Set(LocalTime(2026, 6, 1, 9, 0, 0));
-    w.prefs.SetString("retentionStamp", std::to_string(Retention::ToBinary(LocalTime(2026, 5, 29, 0, 0, 0))));
-    FacebookManager& fb = AddServices(w.world);
     for (bool flag : {true, false}) {
         SCOPED_TRACE(flag ? "testStage on" : "testStage off");
+        ServicesWorld w;
+        // First launch three days ago: retention day 3.
+        WallClock::Set(LocalTime(2026, 6, 1, 9, 0, 0));
+        w.prefs.SetString("retentionStamp", std::to_string(Retention::ToBinary(LocalTime(2026, 5, 29, 0, 0, 0))));
+        FacebookManager& fb = AddServices(w.world);
         RemoteSetter::testStage = flag;
-        SocialSdk::Reset();
         fb.TryStage(7);
         fb.ClearStage(8);
         fb.Launch();
@@ -265,17 +264,14 @@ TEST(AppEvents, TheSdkOverlayStopsTheGameClockUntilTheGameIsShown) {
 // ---- the game flow's calls --------------------------------------------------------------------
 
 TEST(AppEventsInPlay, TheFirstRunSendsClearForStageZeroThenTryForStageOne) {
-    ResetServices();
     ButtonStage b;
     AddServices(b.w.world);
     b.game->m_adPrepare = true;
     b.RunReady();
     EXPECT_EQ(StageEvents(), (std::vector<std::string>{"clear 0", "try 1"}));
-    ResetServices();
 }
 
 TEST(AppEventsInPlay, ARetryPressSendsTryTwiceAndAClearThenTriesTheNextStage) {
-    ResetServices();
     ButtonStage b;
     AddServices(b.w.world);
     b.game->m_adPrepare = true;
@@ -288,11 +284,9 @@ TEST(AppEventsInPlay, ARetryPressSendsTryTwiceAndAClearThenTriesTheNextStage) {
     EXPECT_EQ(StageEvents().back(), "clear 6") << "the stage being left";
     b.RunReady();
     EXPECT_EQ(StageEvents(), (std::vector<std::string>{"try 6", "try 6", "try 6", "clear 6", "try 7"}));
-    ResetServices();
 }
 
 TEST(AppEventsInPlay, WithAdvertisingOffNoEventIsSent) {
-    ResetServices();
     ButtonStage b;
     AddServices(b.w.world);
     b.game->m_adPrepare = false;
@@ -301,5 +295,4 @@ TEST(AppEventsInPlay, WithAdvertisingOffNoEventIsSent) {
     b.game->GoNextStage();
     b.RunReady();
     EXPECT_TRUE(StageEvents().empty());
-    ResetServices();
 }

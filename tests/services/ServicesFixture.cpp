@@ -4,38 +4,13 @@
 #include <ctime>
 #include <thread>
 
-#include "engine/platform/AdvertisingId.h"
-#include "engine/platform/WallClock.h"
-#include "sdk/RemoteSettings.h"
-#include "sdk/ServicesSettings.h"
-#include "sdk/SocialSdk.h"
-#include "services/FacebookManager.h"
-#include "services/RemoteSetter.h"
-#include "services/reporting/Accessor.h"
-#include "services/reporting/Sundial.h"
-
-void ResetServices() {
-    sdk::ServicesSettings::Current().Clear();
-    sdk::SocialSdk::Reset();
-    sdk::RemoteSettings::Reset();
-    Orvane::Sundial::Reset();
-    Orvane::Accessor::developmentPort = 3000;
-    engine::platform::WallClock::Set(std::nullopt);
-    engine::platform::AdvertisingId::Script(std::nullopt);
-    RemoteSetter::testStage = false;
-    FacebookManager::instance = nullptr;
-}
-
 ServicesWorld::ServicesWorld() {
     engine::log::SetStderr(false);
-    ResetServices();
     prefs.Open(":memory:");
     world.prefs = &prefs;
     world.MakeCurrent();
     net();
 }
-
-ServicesWorld::~ServicesWorld() { ResetServices(); }
 
 void ServicesWorld::Tick(int frames, int realMs) {
     for (int i = 0; i < frames; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
-// A bare world for the services: a preference store in memory, the network system, a log
-// capture, and every service's process-wide state reset before and after.
+// A bare world for the services: a preference store in memory, the network system and a log
+// capture. The services' state (settings, SDK stand-ins, reporting package, scripted clock and
+// advertising identifier, variant flag) belongs to the world, so each one starts afresh.
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -16,7 +17,6 @@ public:
     static constexpr float kFrame = 1.f / 60.f;
 
     ServicesWorld();
-    ~ServicesWorld();
 
     engine::World world;
     engine::PrefsStore prefs;
@@ -30,10 +30,6 @@ public:
     // Log lines that contain `fragment`.
     int CountLines(const std::string& fragment) const;
 };
-
-// Forgets every service's process-wide state (settings, SDK stand-ins, reporting package,
-// clock, advertising identifier, variant flag).
-void ResetServices();
 
 // Sets TZ for its lifetime (POSIX rules, no zone files needed).
 class TimeZone {

@@ -43,7 +43,6 @@ protected:
         w.random.Seed(99);
     }
     void TearDown() override {
-        engine::platform::UrlOpener::SetHandler({});
         engine::VideoClipLibrary::Get().SetClipsEnabled(true);
     }
 

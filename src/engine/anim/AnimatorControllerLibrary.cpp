@@ -18,6 +18,7 @@ AnimatorControllerLibrary::AnimatorControllerLibrary() {
 }
 
 const AnimatorController& AnimatorControllerLibrary::Add(std::unique_ptr<AnimatorController> controller) {
+    std::lock_guard lock(mutex_);
     std::string name = controller->name();
     failures_.erase(name);
     auto& slot = controllers_[name];
@@ -26,6 +27,7 @@ const AnimatorController& AnimatorControllerLibrary::Add(std::unique_ptr<Animato
 }
 
 const AnimatorController* AnimatorControllerLibrary::Load(std::string_view name, std::string& error) {
+    std::lock_guard lock(mutex_);
     if (auto it = controllers_.find(name); it != controllers_.end()) return it->second.get();
     if (auto it = failures_.find(name); it != failures_.end()) {
         error = it->second;
@@ -49,6 +51,7 @@ const AnimatorController* AnimatorControllerLibrary::Load(std::string_view name,
 }
 
 const AnimatorController* AnimatorControllerLibrary::Find(std::string_view name) {
+    std::lock_guard lock(mutex_);
     const bool knownFailure = failures_.find(name) != failures_.end();
     std::string error;
     const AnimatorController* c = Load(name, error);
@@ -57,6 +60,7 @@ const AnimatorController* AnimatorControllerLibrary::Find(std::string_view name)
 }
 
 void AnimatorControllerLibrary::Clear() {
+    std::lock_guard lock(mutex_);
     controllers_.clear();
     failures_.clear();
 }

@@ -3,6 +3,7 @@
 // The folder starts as $STEPBACK_ASSETS/animators when that is set; the application sets it.
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@
 
 namespace engine {
 
+// Shared by every world of the process: controllers load on first use from any thread (behind
+// one lock) and are not replaced while in use.
 class AnimatorControllerLibrary {
 public:
     static AnimatorControllerLibrary& Get();
@@ -29,6 +32,7 @@ private:
     std::string dir_;
     std::map<std::string, std::unique_ptr<AnimatorController>, std::less<>> controllers_;
     std::map<std::string, std::string, std::less<>> failures_;
+    std::recursive_mutex mutex_;
 };
 
 }  // namespace engine

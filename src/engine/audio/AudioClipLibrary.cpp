@@ -38,6 +38,7 @@ AudioClipLibrary& AudioClipLibrary::Get() {
 }
 
 bool AudioClipLibrary::SetDirectory(const std::string& dir, std::string* error) {
+    std::lock_guard lock(mutex_);
     Clear();
     dir_ = dir;
     const std::string manifestPath = platform::JoinPath(dir, "manifest.json");
@@ -69,6 +70,7 @@ std::string AudioClipLibrary::FileFor(std::string_view name) const {
 }
 
 AudioClip* AudioClipLibrary::Load(std::string_view name, std::string& error) {
+    std::lock_guard lock(mutex_);
     if (auto it = byName_.find(name); it != byName_.end()) return it->second;
     if (auto it = failures_.find(name); it != failures_.end()) {
         error = it->second;
@@ -104,6 +106,7 @@ AudioClip* AudioClipLibrary::Load(std::string_view name, std::string& error) {
 }
 
 AudioClip* AudioClipLibrary::Find(std::string_view name) {
+    std::lock_guard lock(mutex_);
     const bool knownFailure = failures_.find(name) != failures_.end();
     std::string error;
     AudioClip* clip = Load(name, error);
@@ -112,6 +115,7 @@ AudioClip* AudioClipLibrary::Find(std::string_view name) {
 }
 
 AudioClip* AudioClipLibrary::Add(std::unique_ptr<AudioClip> clip) {
+    std::lock_guard lock(mutex_);
     if (!clip) return nullptr;
     if (!keepSamples_) clip->DropSamples();
     AudioClip* raw = clip.get();
@@ -122,12 +126,14 @@ AudioClip* AudioClipLibrary::Add(std::unique_ptr<AudioClip> clip) {
 }
 
 void AudioClipLibrary::SetKeepSamples(bool keep) {
+    std::lock_guard lock(mutex_);
     keepSamples_ = keep;
     if (!keep)
         for (auto& [path, clip] : byFile_) clip->DropSamples();
 }
 
 void AudioClipLibrary::Clear() {
+    std::lock_guard lock(mutex_);
     dir_.clear();
     manifest_.clear();
     manifestOrder_.clear();

@@ -8,6 +8,7 @@
 // file gives the same clip, whose own name is the file name without ".wav".
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@
 
 namespace engine {
 
+// Shared by every world of the process: clips load on first use from any thread (behind one
+// lock) and never change once loaded.
 class AudioClipLibrary {
 public:
     static AudioClipLibrary& Get();
@@ -50,6 +53,7 @@ private:
     std::map<std::string, AudioClip*, std::less<>> byName_;
     std::map<std::string, std::string, std::less<>> failures_;  // name -> reason
     bool keepSamples_ = true;
+    std::recursive_mutex mutex_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
@@ -10,7 +11,7 @@
 namespace engine {
 
 namespace {
-bool g_warnedNoDevice = false;
+std::atomic<bool> g_warnedNoDevice{false};
 }
 
 AudioSystem::AudioSystem(World& world) : AudioSystem(world, Options{}) {}
@@ -20,8 +21,7 @@ AudioSystem::AudioSystem(World& world, Options options) : world_(&world) {
         auto device = std::make_unique<SdlAudioBackend>(options.device);
         if (device->isOpen()) {
             backend_ = std::move(device);
-        } else if (!g_warnedNoDevice) {
-            g_warnedNoDevice = true;
+        } else if (!g_warnedNoDevice.exchange(true)) {
             log::Warning("no sound: " + device->error() + "; playing silently");
         }
     }

@@ -14,9 +14,11 @@ namespace engine {
 
 namespace {
 
-RoutineScheduler* g_current = nullptr;
+// Each thread's current scheduler (its current world's).
+thread_local RoutineScheduler* g_current = nullptr;
 
-// Size-classed free lists for coroutine frames (main thread only).
+// Size-classed free lists for coroutine frames, one set per thread (a routine lives and ends
+// on its world's thread).
 struct FramePool {
     static constexpr std::size_t kClass = 64;
     static constexpr std::size_t kClasses = 64;  // frames up to 4 KiB are pooled
@@ -44,7 +46,7 @@ struct FramePool {
 };
 
 FramePool& Pool() {
-    static FramePool pool;
+    thread_local FramePool pool;
     return pool;
 }
 

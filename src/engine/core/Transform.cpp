@@ -11,7 +11,8 @@
 namespace engine {
 
 namespace {
-unsigned g_versionCounter = 1;
+// Change stamps, compared only within one world (and so within one thread).
+thread_local unsigned g_versionCounter = 1;
 }
 
 void Transform::MarkDirty() {

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Log.h"
 
 namespace engine {
 
@@ -64,6 +66,13 @@ const TypeInfo* TypeRegistry::Find(std::type_index id) const {
 
 TypeInfo& TypeRegistry::Add(std::string name, std::type_index id) {
     if (auto it = byId_.find(id); it != byId_.end()) return *it->second;
+    // Lookups take no lock: every type is registered on the thread that registered the first
+    // one, at start-up, before any other thread runs a world (app::RegisterAllTypes).
+    static const std::thread::id registrar = std::this_thread::get_id();
+    if (std::this_thread::get_id() != registrar) {
+        log::Error("type \"" + name + "\" registered on a second thread: register every type at start-up");
+        STEPBACK_ASSERT(false, "types are registered on the start-up thread");
+    }
     if (byName_.count(name)) {
         // Two C++ types with one short name: keep both reachable, the later one qualified.
         std::string base = name;

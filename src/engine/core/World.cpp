@@ -1,7 +1,10 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 
 #include "engine/core/Check.h"
@@ -10,8 +13,40 @@
 namespace engine {
 
 namespace {
-World* g_current = nullptr;
+// Per thread: the worlds alive on it (in order of creation) and the current one.
+thread_local std::vector<World*> t_alive;
+thread_local World* t_current = nullptr;
+std::atomic<std::size_t> g_nextSlotKey{0};
+// Start-up values of WorldSettings read or set with no world current.
+thread_local std::vector<std::unique_ptr<detail::WorldSlot>> t_threadSlots;
+}  // namespace
+
+namespace detail {
+constinit thread_local SlotTable t_slotTable;
+std::size_t NextWorldSlotKey() { return g_nextSlotKey.fetch_add(1, std::memory_order_relaxed); }
+bool HasCurrentWorld() { return t_current != nullptr; }
+WorldSlot* AddWorldSlot(std::size_t key, std::unique_ptr<WorldSlot> slot) {
+    if (!t_current) {
+        // A game class's static state read before any world exists on this thread (or after
+        // the last one went): there is no game it could belong to.
+        std::fputs("stepback: a world's own state was used with no world on this thread\n", stderr);
+        std::abort();
+    }
+    World& w = *t_current;
+    if (key >= w.slots_.size()) w.slots_.resize(key + 1);
+    w.slots_[key] = std::move(slot);
+    t_slotTable = {w.slots_.data(), w.slots_.size()};
+    return w.slots_[key].get();
 }
+WorldSlot* FindThreadSlot(std::size_t key) {
+    return key < t_threadSlots.size() ? t_threadSlots[key].get() : nullptr;
+}
+WorldSlot* AddThreadSlot(std::size_t key, std::unique_ptr<WorldSlot> slot) {
+    if (key >= t_threadSlots.size()) t_threadSlots.resize(key + 1);
+    t_threadSlots[key] = std::move(slot);
+    return t_threadSlots[key].get();
+}
+}  // namespace detail
 
 struct World::PendingLoad {
     std::string name;
@@ -23,29 +58,47 @@ struct World::PendingLoad {
 };
 
 World::World() : scene_(std::make_unique<Scene>(*this)) {
-    previous_ = g_current;
-    g_current = this;
+    t_alive.push_back(this);
     routines_.Bind(&time);
-    routines_.SetCurrent();
+    MakeCurrent();
 }
 
 World::~World() {
+    STEPBACK_ASSERT(std::find(t_alive.begin(), t_alive.end(), this) != t_alive.end(),
+                    "a world is destroyed on the thread that made it");
     for (auto& l : loads_)
         if (l->future.valid()) l->future.wait();
+    // Its components' last hooks see this world's own state (and clear its singletons).
+    World* const before = t_current;
+    MakeCurrent();
     scene_.reset();  // components let go of their systems before the systems go
     MergeAddedSubsystems();
+    // The game's state next (it may hold requests of a system), newest key first, then the
+    // systems. By index: a value's destructor may still make another one.
+    for (std::size_t i = slots_.size(); i-- > 0;) slots_[i].reset();
+    slots_.clear();
+    detail::t_slotTable = {};
     subsystems_.clear();
-    if (g_current == this) g_current = previous_;
+    if (auto it = std::find(t_alive.begin(), t_alive.end(), this); it != t_alive.end()) t_alive.erase(it);
+    World* const next = before != this ? before : (t_alive.empty() ? nullptr : t_alive.back());
+    t_current = next;
+    if (next) next->MakeCurrent();
+    else {
+        detail::t_slotTable = {};
+        platform::UseOverrides(nullptr);
+    }
 }
 
 World& World::Current() {
-    STEPBACK_ASSERT(g_current, "a world exists before anything asks for the current one");
-    return *g_current;
+    STEPBACK_ASSERT(t_current, "a world exists on this thread before anything asks for the current one");
+    return *t_current;
 }
-World* World::CurrentOrNull() { return g_current; }
+World* World::CurrentOrNull() { return t_current; }
 void World::MakeCurrent() {
-    g_current = this;
+    t_current = this;
+    detail::t_slotTable = {slots_.data(), slots_.size()};
     routines_.SetCurrent();
+    platform::UseOverrides(&platformOverrides_);
 }
 
 void World::AddSubsystem(std::unique_ptr<Subsystem> s) {

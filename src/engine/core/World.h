@@ -25,6 +25,8 @@
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/core/WorldLocal.h"
+#include "engine/platform/Overrides.h"
 
 namespace engine {
 
@@ -66,9 +68,11 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The current world: one per process, shared by every thread (the most recently created
-    // one still alive, or the last made current; Tick makes its world current). Two worlds
-    // must not run on two threads at once.
+    // This thread's current world: the one last made current on the thread, else the most
+    // recently created one still alive there (Tick and Quit make their world current). Each
+    // thread has its own, so two worlds play side by side on two threads; a world is made,
+    // ticked and destroyed on one thread. What the game keeps in static fields belongs to the
+    // current world too (engine/core/WorldLocal.h).
     static World& Current();
     static World* CurrentOrNull();
     void MakeCurrent();
@@ -157,7 +161,10 @@ private:
     double fixedAccumulator_ = 0.0;
     bool quitRequested_ = false;
     bool inFrame_ = false;  // from the start of Tick to the end-of-frame scene switch
-    World* previous_ = nullptr;
+    // This world's copies of every WorldLocal, by key (made on first use).
+    std::vector<std::unique_ptr<detail::WorldSlot>> slots_;
+    platform::Overrides platformOverrides_;
+    friend detail::WorldSlot* detail::AddWorldSlot(std::size_t, std::unique_ptr<detail::WorldSlot>);
 };
 
 // Shorthands for the current world.

@@ -1,6 +1,7 @@
 #include "engine/nav/NavMeshSurface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -19,7 +20,7 @@ namespace engine {
 namespace {
 
 // Generations are unique across surfaces, so a stale agent can never match a new surface.
-unsigned g_generation = 0;
+std::atomic<unsigned> g_generation{0};
 
 constexpr int kFirstCrowdCapacity = 32;
 

@@ -7,9 +7,10 @@
 namespace engine {
 
 namespace {
-bool g_enabled = false;
-DebugLines g_lines;
-std::uint64_t g_frame = std::numeric_limits<std::uint64_t>::max();
+// Per thread: the lines of the world that runs there (the window's, on the main thread).
+thread_local bool g_enabled = false;
+thread_local DebugLines g_lines;
+thread_local std::uint64_t g_frame = std::numeric_limits<std::uint64_t>::max();
 
 std::uint64_t CurrentFrame() {
     World* w = World::CurrentOrNull();

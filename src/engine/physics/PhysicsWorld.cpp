@@ -23,7 +23,8 @@ constexpr int kRecoveryPasses = 4;
 constexpr float kMaxRayLength = 1e5f;
 constexpr float kKinematicTeleport = 5.f;  // metres moved in one step beyond which a kinematic body jumps
 
-std::uint32_t g_nextColliderId = 1;
+// Ids order a world's colliders; a world lives on one thread, so each thread counts its own.
+thread_local std::uint32_t g_nextColliderId = 1;
 
 std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
     if (a > b) std::swap(a, b);

@@ -1,12 +1,11 @@
 #include "engine/platform/AdvertisingId.h"
 
+#include "engine/platform/Overrides.h"
+
 namespace engine::platform {
 
 namespace {
-std::optional<AdvertisingId::Scripted>& Current() {
-    static std::optional<AdvertisingId::Scripted> s;
-    return s;
-}
+std::optional<AdvertisingId::Scripted>& Current() { return CurrentOverrides().advertisingId; }
 }  // namespace
 
 bool AdvertisingId::Request(const Answer& answer) {

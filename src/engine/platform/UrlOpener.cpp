@@ -1,5 +1,7 @@
 #include "engine/platform/UrlOpener.h"
 
+#include "engine/platform/Overrides.h"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
@@ -17,10 +19,7 @@ namespace engine::platform {
 
 namespace {
 
-UrlOpener::Handler& CustomHandler() {
-    static UrlOpener::Handler handler;
-    return handler;
-}
+UrlOpener::Handler& CustomHandler() { return CurrentOverrides().urlHandler; }
 
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
     const std::size_t n = std::strlen(prefix);

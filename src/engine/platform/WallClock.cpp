@@ -1,12 +1,11 @@
 #include "engine/platform/WallClock.h"
 
+#include "engine/platform/Overrides.h"
+
 namespace engine::platform {
 
 namespace {
-std::optional<WallClock::TimePoint>& Fixed() {
-    static std::optional<WallClock::TimePoint> fixed;
-    return fixed;
-}
+std::optional<WallClock::TimePoint>& Fixed() { return CurrentOverrides().fixedClock; }
 }  // namespace
 
 WallClock::TimePoint WallClock::Now() { return Fixed() ? *Fixed() : std::chrono::system_clock::now(); }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace engine::prefs_probe {
 namespace {
@@ -108,10 +109,8 @@ void Install() {
     if (sqlite3_vfs_register(&g_probe, /*makeDflt=*/1) == SQLITE_OK) g_installed = true;
 }
 
-}  // namespace
-
-void InstallFromEnvironment() {
-    if (g_installed) return;
+// The fault and trace settings of scripts/kill-test.sh and the store tests.
+void InstallFromEnvironmentNow() {
     const char* kill = std::getenv("STEPBACK_KILL_AT_DISK_WRITE");
     const char* trace = std::getenv("STEPBACK_PREFS_TRACE");
     const char* space = std::getenv("STEPBACK_STORE_FREE_BYTES");
@@ -120,6 +119,16 @@ void InstallFromEnvironment() {
     g_free = space && *space ? std::max(0LL, std::atoll(space)) : -1;
     if (g_killAt <= 0 && !g_trace && g_free < 0) return;
     Install();
+}
+
+}  // namespace
+
+void InstallFromEnvironment() {
+    // Once a process: every store opens through here, on whichever thread runs its world.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!g_installed) InstallFromEnvironmentNow();
+    });
 }
 
 void SetFreeSpace(long long bytes) {

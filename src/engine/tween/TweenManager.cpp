@@ -22,9 +22,10 @@ Vec3 WithAxis(Vec3 v, int axis, float value) {
 // Lets 10 frames of 0.1 s end a 1 s tween despite float steps (the routines use the same slack).
 constexpr double kEps = 1e-6;
 
-// The most recent world's manager; cleared when that manager goes, so it is never stale.
-World* g_cachedWorld = nullptr;
-TweenManager* g_cachedManager = nullptr;
+// The most recent world's manager on this thread; cleared when that manager goes, so it is
+// never stale. Per thread: each thread runs worlds of its own.
+thread_local World* g_cachedWorld = nullptr;
+thread_local TweenManager* g_cachedManager = nullptr;
 
 struct LoopState {
     int loops;

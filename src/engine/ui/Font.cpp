@@ -22,8 +22,10 @@ namespace {
 
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 
+// Per thread: a font fills its glyph cache (and its pages' textures, in the thread's GL
+// context) as text is laid out, so each thread's worlds have fonts of their own.
 std::map<std::string, std::unique_ptr<Font>>& Cache() {
-    static std::map<std::string, std::unique_ptr<Font>> cache;
+    thread_local std::map<std::string, std::unique_ptr<Font>> cache;
     return cache;
 }
 

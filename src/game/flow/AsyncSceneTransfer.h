@@ -1,6 +1,7 @@
 #pragma once
 // The start scene's scene loader: begins the background load of the game scene with its
 // activation held back, and lets it switch in on request.
+#include "engine/core/WorldLocal.h"
 #include <string>
 
 #include "engine/core/Component.h"
@@ -13,7 +14,7 @@ class AsyncSceneTransfer : public engine::Component {
 public:
     static void Reflect(engine::TypeBuilder<AsyncSceneTransfer>& t);
 
-    static inline AsyncSceneTransfer* uniqueInstance = nullptr;
+    static inline engine::WorldLocal<AsyncSceneTransfer*> uniqueInstance{nullptr};
     static constexpr const char* kGameScene = "InGameScene (v3.0)";
 
     std::string sceneName;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "engine/platform/Paths.h"
 #include "engine/scene/JsonFile.h"
@@ -17,10 +18,12 @@ std::string& ResourceDir() {
     return dir;
 }
 
+// Loaded lists are shared by every world and never change; the lock covers loading them.
 std::map<std::string, std::unique_ptr<CPVideoList>>& Loaded() {
     static std::map<std::string, std::unique_ptr<CPVideoList>> loaded;
     return loaded;
 }
+std::mutex g_loadedMutex;
 
 bool TextField(const engine::Json& e, const char* key, std::string& out, std::string& error, const std::string& where) {
     auto it = e.find(key);
@@ -42,6 +45,7 @@ std::string CPVideoList::getUrl(int index, bool isAndroid) const {
 }
 
 void CPVideoList::SetResourceDirectory(std::string dir) {
+    std::lock_guard lock(g_loadedMutex);
     ResourceDir() = std::move(dir);
     Loaded().clear();
 }
@@ -90,6 +94,7 @@ bool CPVideoList::FromJson(const engine::Json& j, const std::string& file, CPVid
 }
 
 CPVideoList* CPVideoList::LoadResource(const std::string& name, std::string& error) {
+    std::lock_guard lock(Orvane::g_loadedMutex);
     auto it = Loaded().find(name);
     if (it != Loaded().end()) return it->second.get();
     if (!engine::platform::IsPlainName(name)) {
@@ -110,6 +115,7 @@ CPVideoList* CPVideoList::LoadResource(const std::string& name, std::string& err
 
 engine::Json engine::FieldCodec<Orvane::CPVideoList*>::Save(const Orvane::CPVideoList* v) {
     if (!v) return nullptr;
+    std::lock_guard lock(Orvane::g_loadedMutex);
     for (const auto& [name, list] : Orvane::Loaded())
         if (list.get() == v) return name;
     return "(list)";

@@ -2,6 +2,7 @@
 // The central component of the game scene: the stage objects and which one is active, the game
 // state every moving part reads, the two stage counters and their persistence, the chapter look,
 // the stage ready routine and the title overlay.
+#include "engine/core/WorldLocal.h"
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ public:
 
     InGameManager();
 
-    static inline InGameManager* uniqueInstance = nullptr;
+    static inline engine::WorldLocal<InGameManager*> uniqueInstance{nullptr};
     // The live game state, or None while there is no game manager.
     static eGameState CurState() { return uniqueInstance ? uniqueInstance->m_curGameState : eGameState::None; }
     // The endless phase after the last authored stage draws from these slots (a list shorter

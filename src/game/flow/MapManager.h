@@ -1,6 +1,7 @@
 #pragma once
 // The stage map on each stage's root: keeps the stage's navigation mesh in step with the stage
 // and runs the short appear routine that rebuilds it once more and resets chosen level objects.
+#include "engine/core/WorldLocal.h"
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -20,7 +21,7 @@ public:
     MapManager();
 
     // The most recently started map.
-    static inline MapManager* uniqueInstance = nullptr;
+    static inline engine::WorldLocal<MapManager*> uniqueInstance{nullptr};
 
     std::vector<ResetPos*> m_restPos;
     std::vector<StandProduction*> m_standPdc;

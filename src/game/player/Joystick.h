@@ -2,6 +2,7 @@
 // The steering stick: the standard on-screen stick that centres itself under the finger, shows
 // the direction arrow under the character while touched (or, in the test-stage variant, shows
 // itself half transparent), and shares one canvas group alpha across all sticks.
+#include "engine/core/WorldLocal.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/JoystickBase.h"
 
@@ -15,7 +16,7 @@ public:
     static void Reflect(engine::TypeBuilder<Joystick>& t);
 
     // The stick's group alpha, shared by every stick; empty until the first frame.
-    static inline engine::CanvasGroup* m_canvasGroup = nullptr;
+    static inline engine::WorldLocal<engine::CanvasGroup*> m_canvasGroup{nullptr};
 
     engine::GameObject* m_objArrow = nullptr;
 

@@ -2,6 +2,7 @@
 // The player character: spawn and pop-in, turning toward the stick and walking, the obstacle
 // ray, the time rewind with its alter ego (path recording, arming, follower, playback), the body
 // highlight and trails, death and the stage clear.
+#include "engine/core/WorldLocal.h"
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -34,7 +35,7 @@ public:
 
     PlayerManager();
 
-    static inline PlayerManager* uniqueInstance = nullptr;
+    static inline engine::WorldLocal<PlayerManager*> uniqueInstance{nullptr};
 
     static constexpr float kWalkSpeed = 33.5f;
     // Local height below which the character has fallen out of the world.

@@ -1,6 +1,7 @@
 #pragma once
 // The rewind clock above the character: it pops in when the rewind is armed, follows the
 // character, and when the playback begins plays its sounds, spins its hands, fades and hides.
+#include "engine/core/WorldLocal.h"
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -19,7 +20,7 @@ public:
 
     TimeSpriteProduction();
 
-    static inline TimeSpriteProduction* uniqueInstance = nullptr;
+    static inline engine::WorldLocal<TimeSpriteProduction*> uniqueInstance{nullptr};
 
     // Degrees each hand turns per frame of a rewind.
     float m_hourTime = 0.f;

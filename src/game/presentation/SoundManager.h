@@ -2,6 +2,7 @@
 // The scene's sound singleton: the music source (an audio source on its own object), the row of
 // pre-placed effect sources other components play by slot, the clip table of the one-off effect
 // players, and the music, effect and vibration switches.
+#include "engine/core/WorldLocal.h"
 #include <vector>
 
 #include "common/eEffect.h"
@@ -16,7 +17,7 @@ public:
 
     static void Reflect(engine::TypeBuilder<SoundManager>& t);
 
-    static inline SoundManager* uniqueInstance = nullptr;
+    static inline engine::WorldLocal<SoundManager*> uniqueInstance{nullptr};
 
     // Clips of PlayEffectSound, indexed by eEffect.
     std::vector<engine::AudioClip*> m_effectClips;
@@ -26,10 +27,10 @@ public:
     std::vector<engine::AudioSource*> m_ltEffectPlayer;
 
     // The switches, on at every application start.
-    static inline bool m_isBgmOn = true;
-    static inline bool m_isEffectOn = true;
+    static inline engine::WorldLocal<bool> m_isBgmOn{true};
+    static inline engine::WorldLocal<bool> m_isEffectOn{true};
     // As stored; InGameManager::m_isVibrateOn is the one that gates haptics.
-    static inline bool m_isVibrateOn = true;
+    static inline engine::WorldLocal<bool> m_isVibrateOn{true};
 
     void Start() override;
     void OnDestroy() override;

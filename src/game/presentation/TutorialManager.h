@@ -1,5 +1,6 @@
 #pragma once
 // Holds the one-time tutorial popups: the children of m_objTutRoot2, in eTutorial order.
+#include "engine/core/WorldLocal.h"
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -14,7 +15,7 @@ class TutorialManager : public engine::Component {
 public:
     static void Reflect(engine::TypeBuilder<TutorialManager>& t);
 
-    static inline TutorialManager* uniqueInstance = nullptr;
+    static inline engine::WorldLocal<TutorialManager*> uniqueInstance{nullptr};
 
     engine::GameObject* m_objTutRoot2 = nullptr;
     // Filled on the first frame: child i of the root at index i.

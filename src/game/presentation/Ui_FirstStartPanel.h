@@ -1,6 +1,7 @@
 #pragma once
 // The first stage's hints: the movement hint, the rewind hint and the acknowledgement, and the
 // stage's trigger zone that drives them.
+#include "engine/core/WorldLocal.h"
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -14,7 +15,7 @@ class Ui_FirstStartPanel : public engine::Component {
 public:
     static void Reflect(engine::TypeBuilder<Ui_FirstStartPanel>& t);
 
-    static inline Ui_FirstStartPanel* uniqueInstance = nullptr;
+    static inline engine::WorldLocal<Ui_FirstStartPanel*> uniqueInstance{nullptr};
 
     engine::GameObject* m_objTutMoving = nullptr;
     engine::GameObject* m_objTutTimeback = nullptr;

@@ -46,7 +46,7 @@ void AdsManager::Awake() {
     rewardedAdUnitId = settings.rewardedUnit;
     bannerAdUnitId = settings.bannerUnit;
 
-    Listen(AdMediation::OnSdkInitializedEvent, [this] { OnSdkInitialized(); });
+    Listen(AdMediation::OnSdkInitializedEvent.get(), [this] { OnSdkInitialized(); });
     AdMediation::SetSdkKey(settings.sdkKey);
     AdMediation::SetUserId(Orvane::Sundial::CustomUserID());
     AdMediation::AttachTo(gameObject().scene().world());
@@ -116,26 +116,26 @@ void AdsManager::InitializeBannerAds() {
 void AdsManager::InitializeInterstitialAds() {
     if (m_interstitialSubscribed) return;  // one set of handlers, however often it is called
     m_interstitialSubscribed = true;
-    Listen(AdMediation::OnInterstitialLoadedEvent, [this](const std::string& u) { OnInterstitialLoadedEvent(u); });
-    Listen(AdMediation::OnInterstitialLoadFailedEvent,
+    Listen(AdMediation::OnInterstitialLoadedEvent.get(), [this](const std::string& u) { OnInterstitialLoadedEvent(u); });
+    Listen(AdMediation::OnInterstitialLoadFailedEvent.get(),
         [this](const std::string& u, int e) { OnInterstitialFailedEvent(u, e); });
-    Listen(AdMediation::OnInterstitialAdFailedToDisplayEvent,
+    Listen(AdMediation::OnInterstitialAdFailedToDisplayEvent.get(),
         [this](const std::string& u, int e) { InterstitialFailedToDisplayEvent(u, e); });
-    Listen(AdMediation::OnInterstitialHiddenEvent, [this](const std::string& u) { OnInterstitialDismissedEvent(u); });
+    Listen(AdMediation::OnInterstitialHiddenEvent.get(), [this](const std::string& u) { OnInterstitialDismissedEvent(u); });
 }
 
 void AdsManager::InitializeRewardedAds() {
     if (m_rewardedSubscribed) return;
     m_rewardedSubscribed = true;
-    Listen(AdMediation::OnRewardedAdLoadedEvent, [this](const std::string& u) { OnRewardedAdLoadedEvent(u); });
-    Listen(AdMediation::OnRewardedAdLoadFailedEvent,
+    Listen(AdMediation::OnRewardedAdLoadedEvent.get(), [this](const std::string& u) { OnRewardedAdLoadedEvent(u); });
+    Listen(AdMediation::OnRewardedAdLoadFailedEvent.get(),
         [this](const std::string& u, int e) { OnRewardedAdFailedEvent(u, e); });
-    Listen(AdMediation::OnRewardedAdFailedToDisplayEvent,
+    Listen(AdMediation::OnRewardedAdFailedToDisplayEvent.get(),
         [this](const std::string& u, int e) { OnRewardedAdFailedToDisplayEvent(u, e); });
-    Listen(AdMediation::OnRewardedAdDisplayedEvent, [this](const std::string& u) { OnRewardedAdDisplayedEvent(u); });
-    Listen(AdMediation::OnRewardedAdClickedEvent, [this](const std::string& u) { OnRewardedAdClickedEvent(u); });
-    Listen(AdMediation::OnRewardedAdHiddenEvent, [this](const std::string& u) { OnRewardedAdDismissedEvent(u); });
-    Listen(AdMediation::OnRewardedAdReceivedRewardEvent,
+    Listen(AdMediation::OnRewardedAdDisplayedEvent.get(), [this](const std::string& u) { OnRewardedAdDisplayedEvent(u); });
+    Listen(AdMediation::OnRewardedAdClickedEvent.get(), [this](const std::string& u) { OnRewardedAdClickedEvent(u); });
+    Listen(AdMediation::OnRewardedAdHiddenEvent.get(), [this](const std::string& u) { OnRewardedAdDismissedEvent(u); });
+    Listen(AdMediation::OnRewardedAdReceivedRewardEvent.get(),
         [this](const std::string& u, const std::string& l, int a) { OnRewardedAdReceivedRewardEvent(u, l, a); });
 }
 

@@ -3,6 +3,7 @@
 // them on request, and handles the SDK's events (counters, app events, the rewarded skip).
 // It starts nothing when advertising is switched off or the account settings are bad; callers
 // then find no instance.
+#include "engine/core/WorldLocal.h"
 #include <climits>
 #include <functional>
 #include <string>
@@ -21,7 +22,7 @@ public:
 
     AdsManager();
 
-    static inline AdsManager* instance = nullptr;
+    static inline engine::WorldLocal<AdsManager*> instance{nullptr};
 
     std::string interstitialAdUnitId;
     std::string rewardedAdUnitId;

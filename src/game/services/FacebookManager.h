@@ -2,6 +2,7 @@
 // App events for the social network's SDK: starts the SDK, marks each activation of the app and
 // sends stage tries and clears, launches, closed interstitials and granted rewards. Every event
 // carries the retention day; all but "launch" carry the variant flag as "UX_Type".
+#include "engine/core/WorldLocal.h"
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -12,7 +13,7 @@ public:
     static void Reflect(engine::TypeBuilder<FacebookManager>& t);
 
     // The live manager; set on creation if still empty.
-    static inline FacebookManager* instance = nullptr;
+    static inline engine::WorldLocal<FacebookManager*> instance{nullptr};
 
     // Source of the "retention" parameter (scene data).
     ::Retention* Retention = nullptr;

@@ -6,6 +6,7 @@
 // touch instead of the direction arrow, and the goal leaves the rewind clock shown; the app
 // events send it as "UX_Type". It is false until this component starts, then the cached or
 // default (true) value, then the fetched one.
+#include "engine/core/WorldLocal.h"
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -14,7 +15,7 @@ public:
     static void Reflect(engine::TypeBuilder<RemoteSetter>& t);
 
     // Read by the joystick, the goal and the app events. Written here (tests set it directly).
-    static inline bool testStage = false;
+    static inline engine::WorldLocal<bool> testStage{false};
 
     void Start() override;
     void OnDestroy() override;

@@ -2,6 +2,7 @@
 #include "engine/platform/StartupTimings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -18,8 +19,9 @@ std::string GLDevice::lastError;
 
 namespace {
 
-GLDevice* g_device = nullptr;
-std::uint32_t g_generation = 0;
+// A GL context is current on one thread: so is its device.
+thread_local GLDevice* g_device = nullptr;
+std::atomic<std::uint32_t> g_generation{0};
 
 #ifdef __EMSCRIPTEN__
 // WebGL 2 speaks GLSL ES 3.0: the same sources with default precisions.

@@ -2,6 +2,7 @@
 // Builds the daily access record, posts it as a URL-encoded form and retries a failed post.
 // Phones post to the publisher's endpoint over HTTPS; other platforms to the development
 // endpoint on port 3000 over plain HTTP. Both hosts come from the services settings.
+#include "engine/core/WorldLocal.h"
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,7 +16,7 @@ class Accessor : public std::enable_shared_from_this<Accessor> {
 public:
     static constexpr const char* lastAccess = "PREF_LAST_ACCESS_DATE";
     // The development endpoint's port (3000); tests move it to their own server.
-    static inline int developmentPort = 3000;
+    static inline engine::WorldLocal<int> developmentPort{3000};
 
     Accessor();
 
@@ -38,11 +39,11 @@ public:
     // Posts made by this accessor (the first one and every retry).
     int posts() const { return m_posts; }
 
-    // A missing endpoint host has been warned about in this run (Sundial::Reset forgets it).
-    static inline bool s_warnedNoHost = false;
+    // A missing endpoint host has been warned about in this world.
+    static inline engine::WorldLocal<bool> s_warnedNoHost{false};
     // A report chain (a post, or the wait for its re-post) is out. The package may start twice
     // in a launch; a second start meanwhile does not post the day's record again.
-    static inline bool s_chainInFlight = false;
+    static inline engine::WorldLocal<bool> s_chainInFlight{false};
 
 private:
     double m_timeoutSeconds;

@@ -14,14 +14,6 @@ void Sundial::AfterSceneLoad() { initialize(); }
 
 void Sundial::RegisterStartupHook() { engine::StartupHooks::AfterFirstSceneLoad(&Sundial::AfterSceneLoad); }
 
-void Sundial::Reset() {
-    identifier.reset();
-    referrer.reset();
-    accessor.reset();
-    Accessor::s_warnedNoHost = false;
-    Accessor::s_chainInFlight = false;
-}
-
 void Sundial::initialize() {
     engine::log::Info("[SUNDIAL] INIT");
     identifier = std::make_shared<Identifier>(&Sundial::OnIdentifierReady);

@@ -2,6 +2,7 @@
 // The publisher's reporting package: posts at most one access record per UTC day (the first
 // ever one as an install). It starts by itself once the first scene has loaded, or earlier when
 // the custom user identifier is read.
+#include "engine/core/WorldLocal.h"
 #include <memory>
 #include <string>
 
@@ -21,12 +22,10 @@ public:
     // Registers AfterSceneLoad to run once the application's first scene has loaded.
     static void RegisterStartupHook();
 
-    static inline std::shared_ptr<Identifier> identifier;
-    static inline std::shared_ptr<Referrer> referrer;
-    static inline std::shared_ptr<Accessor> accessor;
-
-    // Drops the three objects (tests: a fresh process).
-    static void Reset();
+    // Each world's own package (a fresh world starts it afresh).
+    static inline engine::WorldLocal<std::shared_ptr<Identifier>> identifier;
+    static inline engine::WorldLocal<std::shared_ptr<Referrer>> referrer;
+    static inline engine::WorldLocal<std::shared_ptr<Accessor>> accessor;
 
 private:
     static void initialize();
