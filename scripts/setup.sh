@@ -19,8 +19,10 @@ PACKAGES=(
 
 case "${1:-}" in
   --web)
-    # dpkg-dev: apt-get source; tcl: SQLite's source makes its one-file form with tclsh.
-    PACKAGES+=(emscripten nodejs npm dpkg-dev perl tcl chromium) ;;
+    # dpkg-dev: apt-get source; tcl: SQLite's source makes its one-file form with tclsh. A node
+    # that brings its own npm conflicts with Debian's npm, which is wanted only where none is.
+    PACKAGES+=(emscripten nodejs dpkg-dev perl tcl chromium)
+    command -v npm >/dev/null || PACKAGES+=(npm) ;;
   "") ;;
   *) echo "usage: $0 [--web]" >&2; exit 2 ;;
 esac
