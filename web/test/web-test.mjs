@@ -414,9 +414,10 @@ async function main() {
         const now = await status(page);
         await page.evaluate((f) => Module._stepback_hold(f), now.frame + 2);
         await waitFor(page, "the game held", (s) => s.frame >= now.frame + 2, 10000);
-        await new Promise((r) => setTimeout(r, 300));
+        // (Soon after the hold: a canvas left undrawn for seconds may be dropped by the browser.)
+        await new Promise((r) => setTimeout(r, 200));
         const c = await readTile(page), shotC = await shot("c");
-        await new Promise((r) => setTimeout(r, 1000));
+        await new Promise((r) => setTimeout(r, 400));
         const d = await readTile(page), shotD = await shot("d");
         const moved = await pictureDifference(browser, shotA, shotB), held = await pictureDifference(browser, shotC, shotD);
         const ok = a && b && c && d && a.entries === 1 && a.size === "240x240" && a.loop && !b.paused &&
@@ -424,7 +425,7 @@ async function main() {
                    c.hash === d.hash && c.uploads === d.uploads && held < 0.01;
         check("the promotion tile plays its clip (WebM through a <video> element into the tile's texture)", ok,
               `texture ${a && a.size}, ${a && a.uploads} -> ${b && b.uploads} pictures, tile on screen ` +
-              `${moved.toFixed(1)} apart over a second and ${held.toFixed(2)} while the game is held (${shotA})`);
+              `${moved.toFixed(1)} apart over a second and ${held.toFixed(2)} over 0.4 s with the game held (${shotA})`);
       } finally {
         await page.close();
       }

@@ -4,8 +4,9 @@
 //
 // The clip's frame number follows the world's unscaled frame times exactly as on the desktop
 // (frame(), looping, pausing, a clip that ends); the element is kept on that clock: it plays
-// while the player plays, pauses with it, and is moved back to the clock's time when it drifts
-// (a page that ran slowly, or was hidden). A picture that is not drawn on screen uploads nothing.
+// while the player plays, pauses with it, runs at the clock's pace and is moved to the clock's
+// time when it drifts. A picture that is not drawn on screen uploads nothing, and one not drawn
+// for half a second pauses its element.
 #include "engine/video/VideoPlayer.h"
 
 #include <emscripten.h>
@@ -33,12 +34,7 @@ EM_JS(int, web_video_open, (const char* path, int looping), {
     v.preload = "auto";
     v.crossOrigin = "anonymous";
     const entry = {video: v, url: URL.createObjectURL(new Blob([bytes], {type: "video/webm"})),
-                   presented: 0, uploaded: -1, failed: false};
-    // Counts the pictures the element has to show, where the browser says so.
-    if (v.requestVideoFrameCallback) {
-        const onFrame = () => { entry.presented++; if (entry.video) v.requestVideoFrameCallback(onFrame); };
-        v.requestVideoFrameCallback(onFrame);
-    }
+                   uploaded: -1, failed: false};
     v.addEventListener("error", () => {
         entry.failed = true;
         console.warn("stepback: video clip " + UTF8ToString(path) + " cannot be played by this browser");
@@ -61,17 +57,30 @@ EM_JS(void, web_video_close, (int id), {
     delete videos.list[id];
 });
 
-// Keeps the element on the player's clock: playing or paused as the player is, at `seconds`
-// into the clip (within a quarter of a second; nearer than that it plays on by itself).
-EM_JS(void, web_video_follow, (int id, int playing, double seconds, int looping), {
+// Keeps the element on the player's clock (`clock` seconds since the beginning, over every loop
+// of a clip `length` seconds long): playing or paused as the player is, at the clock's pace (a
+// game stepped by a fixed frame time on a slow machine runs its clock slower than the wall's, and
+// the element's playback rate follows it), and moved to the clock's time when it is more than
+// half a second away (after a pause, a hidden page, a hitch).
+EM_JS(void, web_video_follow, (int id, int playing, double clock, double length, int looping), {
     const entry = Module.stepbackVideos && Module.stepbackVideos.list[id];
     if (!entry || entry.failed) return;
     const v = entry.video;
     v.loop = !!looping;
-    if (v.readyState >= 1 && isFinite(v.duration) && v.duration > 0) {
-        let drift = v.currentTime - seconds;
+    const now = performance.now() / 1000;
+    if (playing && entry.lastNow !== undefined && now > entry.lastNow && clock >= entry.lastClock) {
+        const pace = Math.min(4, Math.max(0.25, (clock - entry.lastClock) / (now - entry.lastNow)));
+        entry.pace = entry.pace === undefined ? 1 : entry.pace * 0.9 + pace * 0.1;
+        const rate = Math.round(entry.pace * 20) / 20;
+        if (v.playbackRate !== rate) v.playbackRate = rate;
+    }
+    entry.lastNow = playing ? now : undefined;
+    entry.lastClock = clock;
+    if (v.readyState >= 1 && isFinite(v.duration) && v.duration > 0 && !v.seeking) {
+        const at = looping ? clock % length : Math.min(clock, length);
+        let drift = v.currentTime - at;
         if (looping) drift -= Math.round(drift / v.duration) * v.duration;
-        if (Math.abs(drift) > 0.25) v.currentTime = seconds;
+        if (Math.abs(drift) > 0.5) v.currentTime = Math.min(at, v.duration);
     }
     if (playing && v.paused && !v.ended) {
         const p = v.play();
@@ -83,13 +92,15 @@ EM_JS(void, web_video_follow, (int id, int playing, double seconds, int looping)
 
 // Copies the element's current picture into GL texture `texture` (a name of the engine's GL
 // device), flipped to the engine's bottom-up rows, and leaves the GL state as it found it. 1 when
-// a new picture went up.
-EM_JS(int, web_video_upload, (int id, int texture), {
+// a new picture went up: once for each of the clip's frames (`fps` a second) the element reaches.
+EM_JS(int, web_video_upload, (int id, int texture, double fps), {
     const entry = Module.stepbackVideos && Module.stepbackVideos.list[id];
     if (!entry || entry.failed) return 0;
     const v = entry.video;
     if (v.readyState < 2 || !GL.textures[texture]) return 0;  // no picture yet, or a lost texture
-    const mark = v.requestVideoFrameCallback ? entry.presented : v.currentTime;
+    // A new picture when the element's time reached another of the clip's frames (the element is
+    // in no document, so the browser's per-picture callbacks would not come for it).
+    const mark = Math.floor(v.currentTime * fps + 1e-6);
     if (mark === entry.uploaded) return 0;
     const gl = GLctx;
     const bound = gl.getParameter(gl.TEXTURE_BINDING_2D);
@@ -108,6 +119,10 @@ EM_JS(int, web_video_upload, (int id, int texture), {
 
 namespace engine {
 
+namespace {
+constexpr int kUnseenFrames = 30;  // frames without a draw before the element pauses
+}  // namespace
+
 // The player's <video> element, for one clip file.
 class VideoPlayer::Worker {
 public:
@@ -117,6 +132,9 @@ public:
     Worker& operator=(const Worker&) = delete;
     const std::string path;
     const int id;
+    // Frames since the tile was last drawn: a clip nobody sees is paused in the element too (its
+    // clock goes on here), and taken up again at the clock's time when the tile shows.
+    int undrawnFrames = 0;
 };
 
 void VideoPlayer::Reflect(TypeBuilder<VideoPlayer>& t) {
@@ -188,18 +206,18 @@ void VideoPlayer::Play() {
     }
     if (target) target->texture = &texture_;
     playing_ = true;
-    web_video_follow(worker_->id, 1, clock_, isLooping ? 1 : 0);
+    web_video_follow(worker_->id, 1, clock_, double(frameCount_) * period_, isLooping ? 1 : 0);
 }
 
 void VideoPlayer::Pause() {
     playing_ = false;
-    if (worker_) web_video_follow(worker_->id, 0, clock_, isLooping ? 1 : 0);
+    if (worker_) web_video_follow(worker_->id, 0, clock_, double(frameCount_) * period_, isLooping ? 1 : 0);
 }
 
 void VideoPlayer::Stop() {
     playing_ = false;
     // The element stays for the next Play of the same clip, paused at the beginning.
-    if (worker_) web_video_follow(worker_->id, 0, 0.0, isLooping ? 1 : 0);
+    if (worker_) web_video_follow(worker_->id, 0, 0.0, double(frameCount_) * period_, isLooping ? 1 : 0);
     decoder_->Close();
     clock_ = 0.0;
     due_ = shown_ = -1;
@@ -225,24 +243,28 @@ void VideoPlayer::Update() {
         due_ = frameCount_ - 1;
         frame_ = frameCount_;
         playing_ = false;
-        if (worker_) web_video_follow(worker_->id, 0, (double(frameCount_) - 0.5) * period_, 0);
+        if (worker_) {
+            const double length = double(frameCount_) * period_;
+            web_video_follow(worker_->id, 0, length - 0.5 * period_, length, 0);
+        }
         return;
     }
     due_ = due;
     frame_ = int(due % frameCount_) + 1;
     if (worker_) {
-        const double length = double(frameCount_) * period_;
-        web_video_follow(worker_->id, 1, isLooping ? std::fmod(clock_, length) : clock_, isLooping ? 1 : 0);
+        const bool seen = ++worker_->undrawnFrames <= kUnseenFrames;
+        web_video_follow(worker_->id, seen ? 1 : 0, clock_, double(frameCount_) * period_, isLooping ? 1 : 0);
     }
 }
 
 void VideoPlayer::PrepareForDraw() {
     if (due_ < 0 || !worker_ || !decoder_->isOpen()) return;
+    worker_->undrawnFrames = 0;
     // The GL device makes the texture the first time the picture is drawn (from the blank pixels
     // held here); from then on the element's pictures go into it, and the texture's revision
     // stays, so the device never uploads the blank pixels over them.
     if (texture_.gpuHandle == 0 || texture_.gpuRevision != texture_.revision()) return;
-    if (web_video_upload(worker_->id, int(texture_.gpuHandle))) ++framesDecoded_;
+    if (web_video_upload(worker_->id, int(texture_.gpuHandle), 1.0 / period_)) ++framesDecoded_;
     shown_ = due_;
 }
 
