@@ -24,7 +24,9 @@ stepback_web_lib(glm::glm)
 stepback_web_lib(nlohmann_json::nlohmann_json)
 stepback_web_lib(PkgConfig::STB LIBS libstb.a INCLUDES "${web_inc}/stb")
 stepback_web_lib(SQLite::SQLite3 LIBS libsqlite3.a)
-stepback_web_lib(OpenSSL::Crypto LIBS libcrypto.a)
+# No libcrypto: the digests the game takes from it are engine/platform/Digest_web.cpp, found by
+# the sources through the stand-in headers in platform/web/compat/openssl.
+stepback_web_lib(OpenSSL::Crypto)
 stepback_web_lib(SDL2::SDL2 LIBS libSDL2.a INCLUDES "${web_inc}/SDL2"
   # SDL's audio resumes the page's audio context at the first touch through these; the list is
   # read from a file, as a "$" would not survive the build tool's command line.

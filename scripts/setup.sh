@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package stepback needs to build, test and run.
 # Idempotent: when everything is present it only checks and returns.
+#   --web   also the browser build's (emscripten, node, the tools that unpack and build its
+#           libraries' Debian sources) and its tests' (chromium, npm)
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 
@@ -14,6 +16,16 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils
 )
+
+case "${1:-}" in
+  --web)
+    # dpkg-dev: apt-get source; tcl: SQLite's source makes its one-file form with tclsh. A node
+    # that brings its own npm conflicts with Debian's npm, which is wanted only where none is.
+    PACKAGES+=(emscripten nodejs dpkg-dev perl tcl chromium)
+    command -v npm >/dev/null || PACKAGES+=(npm) ;;
+  "") ;;
+  *) echo "usage: $0 [--web]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -24,30 +24,15 @@ JOBS="${STEPBACK_WEB_JOBS:-$(nproc)}"
 [ "$JOBS" -gt 6 ] && JOBS=6
 export STEPBACK_WEB_CACHE="$CACHE" STEPBACK_WEB_JOBS="$JOBS"
 
-# The desktop build's packages (its asset generators write the sounds and pictures the page
-# packs), then the web toolchain.
-bash scripts/setup.sh
-web_packages=(emscripten dpkg-dev perl)
-command -v node >/dev/null || web_packages+=(nodejs)
-missing=()
-for p in "${web_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "web: missing packages: ${missing[*]}; run this script as root (or with sudo)" >&2
-    exit 1
-  fi
-  echo "web: installing ${missing[*]}"
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# The desktop build's packages (its asset generators write the sounds, pictures and clips the
+# page packs), and the web toolchain's.
+bash scripts/setup.sh --web
 
 prefix="$(bash scripts/web-libs.sh | tail -n1)"
 
-# The sounds and pictures come from the desktop build's generators.
+# The sounds, pictures and WebM clips come from the desktop build's generators.
 if [ ! -f build/release/build.ninja ]; then cmake --preset release >/dev/null; fi
-cmake --build --preset release -j "$JOBS" --target sounds sounds_ogg textures
+cmake --build --preset release -j "$JOBS" --target sounds sounds_ogg textures videos_webm
 
 export EM_CACHE="$CACHE/em-cache" NODE_PATH=/usr/share/nodejs
 cmake --preset web -DSTEPBACK_WEB_PREFIX="$prefix" >/dev/null
@@ -55,7 +40,7 @@ cmake --build --preset web -j "$JOBS"
 
 out=build/web/web
 echo "web: built $out ($(du -sh "$out" | cut -f1); gzipped: wasm $(gzip -6c "$out/stepback.wasm" | wc -c) bytes," \
-     "data $(gzip -6c "$out/stepback.data" | wc -c) bytes)"
+     "data $(gzip -6c "$out/stepback.data" | wc -c) bytes, script $(gzip -6c "$out/stepback.js" | wc -c) bytes)"
 [ "$serve" = 1 ] || exit 0
 echo "web: serving $out (Ctrl-C stops)"
 exec node web/serve.mjs "$out" "$port"

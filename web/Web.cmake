@@ -1,11 +1,13 @@
 # The game's page: stepback.js + stepback.wasm, the assets packed into stepback.data (the
-# scenes, stages and prefabs of assets/, and the sounds and pictures a desktop build generated),
+# scenes, stages and prefabs of assets/, and the sounds, pictures and WebM promotional clips a
+# desktop build generated),
 # and the page itself. Everything lands in <build>/web/, ready to be served as it is.
 set(STEPBACK_WEB_GENERATED "" CACHE PATH "generated/ of a desktop build: its sounds and pictures")
 if(NOT STEPBACK_WEB_GENERATED OR NOT EXISTS "${STEPBACK_WEB_GENERATED}/sounds/manifest.json"
-   OR NOT EXISTS "${STEPBACK_WEB_GENERATED}/textures/manifest.json")
-  message(FATAL_ERROR "STEPBACK_WEB_GENERATED (${STEPBACK_WEB_GENERATED}) has no generated sounds and pictures: "
-                      "build the sounds and textures targets of a desktop build first (scripts/web.sh does)")
+   OR NOT EXISTS "${STEPBACK_WEB_GENERATED}/textures/manifest.json"
+   OR NOT EXISTS "${STEPBACK_WEB_GENERATED}/videos-webm/.generated")
+  message(FATAL_ERROR "STEPBACK_WEB_GENERATED (${STEPBACK_WEB_GENERATED}) has no generated sounds, pictures and web clips: "
+                      "build the sounds, textures and videos_webm targets of a desktop build first (scripts/web.sh does)")
 endif()
 set(web_out "${CMAKE_BINARY_DIR}/web")
 set(web_src "${CMAKE_SOURCE_DIR}/web")
@@ -28,12 +30,13 @@ target_link_options(stepback_web PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${STEPBACK_WEB_GENERATED}/textures@/generated/textures"
   "SHELL:--preload-file ${web_sounds}@/generated/sounds"
+  "SHELL:--preload-file ${STEPBACK_WEB_GENERATED}/videos-webm@/generated/videos"
   # The interface's faces, at the path the engine reads them from (fonts-dejavu-core).
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
   "SHELL:--exclude-file *.generated")
 set_property(TARGET stepback_web APPEND PROPERTY LINK_DEPENDS "${web_sounds}/manifest.json"
-             "${STEPBACK_WEB_GENERATED}/textures/manifest.json")
+             "${STEPBACK_WEB_GENERATED}/textures/manifest.json" "${STEPBACK_WEB_GENERATED}/videos-webm/.generated")
 
 foreach(f index.html stepback-page.js)
   configure_file("${web_src}/${f}" "${web_out}/${f}" COPYONLY)

@@ -70,6 +70,9 @@
       if (text) status.textContent = text.startsWith("Downloading") ? "Loading…" : text;
     },
     preRun: [function () {
+      // A page's embedder (the browser tests) may lay files down before the game starts: a
+      // player's own services settings, say. Nothing in the page's address can.
+      if (typeof window.stepbackBeforeRun === "function") window.stepbackBeforeRun(FS);
       FS.mkdir("/data");
       FS.mount(IDBFS, {}, "/data");
       addRunDependency("stepback-data");
@@ -96,6 +99,17 @@
     },
     onAbort: (what) => { page.failed = String(what); showMessage("stepback stopped: " + what); },
   };
+
+  // Sound may start only from a gesture, and a touch is one at its end, not its start.
+  // Emscripten's own resume of SDL's audio context listens for touchstart, mousedown and keydown
+  // alone, and a touch the game takes brings no mousedown after it: on a touch screen the sound
+  // would never start. So the context is resumed here at the end of any touch, click or key.
+  const resumeSound = () => {
+    const context = Module.SDL2 && Module.SDL2.audioContext;
+    if (context && context.state === "suspended") context.resume().catch(() => {});
+  };
+  for (const type of ["touchend", "pointerup", "mouseup", "keydown"])
+    document.addEventListener(type, resumeSound, {capture: true, passive: true});
 
   document.addEventListener("visibilitychange", () => {
     if (Module._stepback_pause) Module._stepback_pause(document.hidden ? 1 : 0);

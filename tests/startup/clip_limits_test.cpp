@@ -121,11 +121,12 @@ TEST(ClipLimits, ClipgenTakesHelpAndRefusesUnknownOptions) {
         const char* err;  // a fragment of stderr
     };
     const Case cases[] = {
-        {"--help", 0, "usage: clipgen OUTDIR", ""},
-        {"-h", 0, "usage: clipgen OUTDIR", ""},
+        {"--help", 0, "usage: clipgen [--webm] OUTDIR", ""},
+        {"-h", 0, "usage: clipgen [--webm] OUTDIR", ""},
         {"--fast out", 2, "", "clipgen: unknown option --fast"},
         {"", 2, "", "expected one OUTDIR"},
         {"one two", 2, "", "expected one OUTDIR"},
+        {"--webm", 2, "", "expected one OUTDIR"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -134,11 +135,26 @@ TEST(ClipLimits, ClipgenTakesHelpAndRefusesUnknownOptions) {
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-        if (c.status != 0) EXPECT_NE(r.err.find("usage: clipgen OUTDIR"), std::string::npos) << r.err;
+        if (c.status != 0) EXPECT_NE(r.err.find("usage: clipgen [--webm] OUTDIR"), std::string::npos) << r.err;
         // Nothing was written: no folder named after an option, no clips.
         std::vector<std::string> left;
         for (const auto& e : fs::directory_iterator(s.dir)) left.push_back(e.path().filename().string());
         EXPECT_TRUE(left.empty()) << left.front();
+    }
+}
+
+TEST(ClipLimits, ClipgenWritesTheWebCopiesWithWebm) {
+    Scratch s;
+    const ToolRun r = Clipgen(s.dir, "--webm out");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"promo_0", "promo_1", "promo_2"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(fs::exists(s.dir / "out" / (std::string(name) + ".mp4")));
+        engine::VideoDecoder d;
+        std::string error;
+        ASSERT_TRUE(d.Open((s.dir / "out" / (std::string(name) + ".webm")).string(), error)) << error;
+        EXPECT_EQ(d.width(), 240);
+        EXPECT_EQ(d.CountFrames(), 48);
     }
 }
 

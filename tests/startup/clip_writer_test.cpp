@@ -2,7 +2,9 @@
 // the build rewrites it still finds the previous whole clip, and a failed run leaves it in place.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -106,6 +108,63 @@ TEST_F(ClipWriter, AClipCutShortAfterItOpenedStillPlaysWhole) {
     ASSERT_TRUE(d.Rewind());
     EXPECT_EQ(CountFrames(d, width), whole);
     EXPECT_FALSE(cap.Contains("partial file") || cap.Contains("corrupt"));
+}
+
+TEST_F(ClipWriter, TheWebCopyIsWebMWithTheSameFrames) {
+    // The web page's copy: a WebM file (what browsers play) holding the same pictures, frame for
+    // frame, as the desktop's MPEG-4 clip made from them.
+    constexpr int kW = 64, kH = 32, kFrames = 8;
+    auto frame = [](int f) {
+        std::vector<std::uint8_t> rgba(kW * kH * 4);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                std::uint8_t* p = &rgba[(y * kW + x) * 4];
+                const bool bar = x >= f * 8 && x < f * 8 + 8;  // a bar moving right, 8 pixels a frame
+                p[0] = bar ? 240 : 20, p[1] = y < kH / 2 ? 200 : 40, p[2] = 90, p[3] = 255;
+            }
+        return rgba;
+    };
+    std::string error;
+    const std::string webm = (dir_ / "promo.webm").string();
+    for (auto [path, format] : {std::pair{webm, ClipEncoder::Format::WebM}, std::pair{clip_, ClipEncoder::Format::Mpeg4}}) {
+        ClipEncoder enc;
+        ASSERT_TRUE(enc.Open(path, kW, kH, 24, error, format)) << error;
+        for (int f = 0; f < kFrames; ++f) ASSERT_TRUE(enc.AddFrame(frame(f), error)) << error;
+        ASSERT_TRUE(enc.Close(error)) << error;
+    }
+    {
+        std::ifstream in(webm, std::ios::binary);
+        std::string head(64, '\0');
+        in.read(head.data(), std::streamsize(head.size()));
+        EXPECT_EQ(head.substr(0, 4), std::string("\x1a\x45\xdf\xa3"));  // EBML
+        EXPECT_NE(head.find("webm"), std::string::npos);
+    }
+    engine::VideoDecoder web, desk;
+    ASSERT_TRUE(web.Open(webm, error)) << error;
+    ASSERT_TRUE(desk.Open(clip_, error)) << error;
+    EXPECT_EQ(web.width(), kW);
+    EXPECT_EQ(web.height(), kH);
+    EXPECT_DOUBLE_EQ(web.frameRate(), 24.0);
+    engine::Texture a, b;
+    double at = 0.0;
+    int frames = 0;
+    while (web.NextFrame(a, at)) {
+        ASSERT_TRUE(desk.NextFrame(b, at)) << "frame " << frames;
+        // The bar stands where it was drawn (rows bottom to top: y 0 is the lower half).
+        const int barX = frames * 8 + 4;
+        EXPECT_GT(a.GetPixel(barX, 4).r, 0.8f) << "frame " << frames;
+        EXPECT_LT(a.GetPixel((barX + 32) % kW, 4).r, 0.25f) << "frame " << frames;
+        double diff = 0.0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const engine::Color p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+                diff += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+            }
+        EXPECT_LT(diff / (kW * kH * 3), 0.06) << "frame " << frames;
+        ++frames;
+    }
+    EXPECT_EQ(frames, kFrames);
+    EXPECT_FALSE(fs::exists(webm + ".part"));
 }
 
 }  // namespace

@@ -77,17 +77,26 @@ struct ClipEncoder::Impl {
 ClipEncoder::ClipEncoder() = default;
 ClipEncoder::~ClipEncoder() = default;
 
-bool ClipEncoder::Open(const std::string& path, int width, int height, int fps, std::string& error) {
+bool ClipEncoder::Open(const std::string& path, int width, int height, int fps, std::string& error,
+                       Format format) {
     impl_ = std::make_unique<Impl>();
     Impl& m = *impl_;
     m.width = width;
     m.height = height;
     m.path = path;
     m.partPath = path + ".part";
-    int rc = avformat_alloc_output_context2(&m.format, nullptr, "mp4", m.partPath.c_str());
-    if (rc < 0 || !m.format) { error = "cannot make an MP4 file: " + AvError(rc); return false; }
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    if (!codec) { error = "libavcodec has no MPEG-4 encoder"; return false; }
+    const bool webm = format == Format::WebM;
+    const char* container = webm ? "webm" : "mp4";
+    int rc = avformat_alloc_output_context2(&m.format, nullptr, container, m.partPath.c_str());
+    if (rc < 0 || !m.format) {
+        error = std::string("cannot make a ") + (webm ? "WebM" : "MP4") + " file: " + AvError(rc);
+        return false;
+    }
+    const AVCodec* codec = webm ? avcodec_find_encoder_by_name("libvpx") : avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    if (!codec) {
+        error = webm ? "libavcodec has no VP8 encoder (libvpx)" : "libavcodec has no MPEG-4 encoder";
+        return false;
+    }
     m.stream = avformat_new_stream(m.format, nullptr);
     m.codec = avcodec_alloc_context3(codec);
     m.codec->width = width;
@@ -101,11 +110,23 @@ bool ClipEncoder::Open(const std::string& path, int width, int height, int fps, 
     m.codec->thread_count = 1;
     m.codec->flags |= AV_CODEC_FLAG_BITEXACT;
     m.format->flags |= AVFMT_FLAG_BITEXACT;
+    if (webm) {
+        // Quality by a fixed quantiser range rather than a rate the encoder chases by the clock;
+        // no hidden reference frames, so every packet is a frame the browser shows.
+        m.codec->qmin = 4;
+        m.codec->qmax = 40;
+        av_opt_set(m.codec->priv_data, "deadline", "good", 0);
+        av_opt_set_int(m.codec->priv_data, "cpu-used", 2, 0);
+        av_opt_set_int(m.codec->priv_data, "auto-alt-ref", 0, 0);
+        av_opt_set_int(m.codec->priv_data, "lag-in-frames", 0, 0);
+    }
     if (m.format->oformat->flags & AVFMT_GLOBALHEADER) m.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     rc = avcodec_open2(m.codec, codec, nullptr);
     if (rc < 0) { error = "cannot open the encoder: " + AvError(rc); return false; }
     avcodec_parameters_from_context(m.stream->codecpar, m.codec);
     m.stream->time_base = m.codec->time_base;
+    // The WebM track then states its frame length, which the web build reads its frame rate from.
+    if (webm) m.stream->avg_frame_rate = AVRational{fps, 1};
     rc = avio_open(&m.format->pb, m.partPath.c_str(), AVIO_FLAG_WRITE);
     if (rc < 0) { error = "cannot write " + m.partPath + ": " + AvError(rc); return false; }
     rc = avformat_write_header(m.format, nullptr);

@@ -1,5 +1,6 @@
-// clipgen [--help] OUTDIR — draws every promotional clip of the cross-promotion button, frame by frame
-// with the picture generator, and encodes each into OUTDIR/<name>.mp4 (MPEG-4 video).
+// clipgen [--help] [--webm] OUTDIR — draws every promotional clip of the cross-promotion button, frame
+// by frame with the picture generator, and encodes each into OUTDIR/<name>.mp4 (MPEG-4 video), or
+// with --webm into OUTDIR/<name>.webm (VP8) for the web page.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,9 +11,10 @@
 namespace {
 
 const char* kUsage =
-    "usage: clipgen OUTDIR\n"
+    "usage: clipgen [--webm] OUTDIR\n"
     "Draws every promotional clip of the cross-promotion button and writes each as\n"
     "OUTDIR/<name>.mp4 (MPEG-4 video), creating OUTDIR if needed.\n"
+    "  --webm       OUTDIR/<name>.webm (VP8 in WebM) instead, the copies browsers play\n"
     "  -h, --help   this text\n"
     "  --           ends the options (for an OUTDIR that starts with '-')\n";
 
@@ -21,13 +23,16 @@ const char* kUsage =
 int main(int argc, char** argv) {
     std::string outDir;
     bool optionsDone = false;
+    bool webm = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (!optionsDone && (arg == "-h" || arg == "--help")) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (!optionsDone && arg == "--") {
+        if (!optionsDone && arg == "--webm") {
+            webm = true;
+        } else if (!optionsDone && arg == "--") {
             optionsDone = true;
         } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "clipgen: unknown option %s\n%s", arg.c_str(), kUsage);
@@ -48,10 +53,11 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir, ec);
     using art::PromoFrames;
     for (int promo = 0; promo < PromoFrames::kCount; ++promo) {
-        const std::string path = (dir / (PromoFrames::name(promo) + ".mp4")).string();
+        const std::string path = (dir / (PromoFrames::name(promo) + (webm ? ".webm" : ".mp4"))).string();
         ClipEncoder encoder;
         std::string error;
-        bool ok = encoder.Open(path, PromoFrames::kWidth, PromoFrames::kHeight, PromoFrames::kFps, error);
+        bool ok = encoder.Open(path, PromoFrames::kWidth, PromoFrames::kHeight, PromoFrames::kFps, error,
+                               webm ? ClipEncoder::Format::WebM : ClipEncoder::Format::Mpeg4);
         for (int f = 0; ok && f < PromoFrames::kFrames; ++f) {
             art::Canvas c(PromoFrames::kWidth, PromoFrames::kHeight);
             PromoFrames::draw(c, promo, f, PromoFrames::kFrames);

@@ -5,12 +5,21 @@
 //   3. the title and stage 1 look like the desktop build's (screenshots of the same frame,
 //      compared at a coarse scale: the same layout, not the same pixels);
 //   4. on a phone-sized screen the game draws at device pixels and follows a turn to landscape;
-//   5. the page's frame time is reported, as are the first frame and the download sizes.
+//   5. the promotion tile shows the clip's moving pictures (the WebM copy played by a <video>
+//      element into the tile's texture), and stands still when the game does;
+//   6. the sound starts at the first touch: the page's audio context waits, suspended, until then;
+//   7. the services reach a real host (a small server here on a loopback address): the remote
+//      settings and the access report arrive, and a 404, a timeout and an answer that does not
+//      allow the page (CORS) are each taken as a failure;
+//   8. progress made while the store's copies to browser storage are held back is copied when the
+//      page is hidden, and is there after the browser is killed without an unload;
+//   9. the page's frame time is reported, as are the first frame and the download sizes.
 //
 //   STEPBACK_WEB_NODE=DIR node web/test/web-test.mjs --root REPO --web DIR [--desktop EXE] [--out DIR] [--stages 1,2,...]
 // Prints one line per check and "N passed, N failed" last; exits non-zero when one failed.
 import {spawn, execFileSync} from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
@@ -66,9 +75,11 @@ async function startServer() {
 }
 
 async function launch(profile, extra = []) {
+  // Sound may start unasked, unless the caller sets a policy of its own.
+  const autoplay = extra.some((a) => a.startsWith("--autoplay-policy")) ? [] : ["--autoplay-policy=no-user-gesture-required"];
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-quic", "--no-first-run",
-                "--autoplay-policy=no-user-gesture-required", ...extra];
+                ...autoplay, ...extra];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   return puppeteer.launch({executablePath: findChromium(), headless: true, userDataDir: profile, args,
                            defaultViewport: {width: 540, height: 960, deviceScaleFactor: 1, isMobile: true, hasTouch: true}});
@@ -163,6 +174,117 @@ async function webShot(browser, url, frame, file) {
   await page.close();
 }
 
+
+// The services' hosts, on this machine: port 3000 (the access report's port on the development
+// host) of a loopback address of its own, so a server already on 127.0.0.1:3000 is never in the
+// way. Each path answers as `routes` says: a JSON text (200), "404", "hang" (never answered) or
+// "nocors" (200 without the header that allows the page).
+async function startServicesHost() {
+  const seen = [];
+  let routes = {};
+  const server = http.createServer((req, res) => {
+    let body = "";
+    req.on("data", (d) => { body += d; });
+    req.on("end", () => {
+      const path = req.url.split("?")[0];
+      seen.push({method: req.method, path, origin: req.headers.origin || "", body});
+      const route = routes[path] || "404";
+      const allow = {"Access-Control-Allow-Origin": req.headers.origin || "*"};
+      if (route === "hang") return;
+      if (route === "404") res.writeHead(404, {...allow, "Content-Type": "text/plain"}).end("not here\n");
+      else if (route === "nocors") res.writeHead(200, {"Content-Type": "application/json"}).end("{}");
+      else res.writeHead(200, {...allow, "Content-Type": "application/json"}).end(route);
+    });
+  });
+  for (let n = 2; ; ++n) {
+    const host = `127.0.0.${n}`;
+    try {
+      await new Promise((resolve, reject) => {
+        server.once("error", reject);
+        server.listen(3000, host, () => { server.off("error", reject); resolve(); });
+      });
+      return {host, seen, route: (r) => { routes = r; seen.length = 0; },
+              close: () => { server.closeAllConnections(); server.close(); }};
+    } catch (e) {
+      if (e.code !== "EADDRINUSE" || n >= 40) throw e;
+    }
+  }
+}
+
+// A page whose player has their own services settings (laid down before the game starts, where
+// a player's ~/.config/stepback/services.json would be).
+async function openWithServices(browser, url, settings, log) {
+  const page = await browser.newPage();
+  page.on("console", (m) => log.push(m.text()));
+  await page.evaluateOnNewDocument((text) => {
+    window.stepbackBeforeRun = (FS) => {
+      FS.mkdirTree("/home/web_user/.config/stepback");
+      FS.writeFile("/home/web_user/.config/stepback/services.json", text);
+    };
+  }, JSON.stringify(settings));
+  await page.goto(url);
+  return page;
+}
+
+// The game's log file and a file of its data folder, as the page holds them ("" when missing).
+const gameFile = (page, file) => page.evaluate((file) => {
+  try { return FS.readFile(file, {encoding: "utf8"}); } catch { return ""; }
+}, file);
+
+async function waitForLog(page, pattern, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  let text = "";
+  while (Date.now() < end) {
+    text = await gameFile(page, "/data/stepback.log");
+    if (pattern.test(text)) return text;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  throw new Error(`the game's log never said ${pattern} (it holds: ${text.split("\n").slice(-6).join(" | ")})`);
+}
+
+// The promotion tile's texture as the GL device holds it: a digest of its pixels and how bright
+// it is. The framebuffer bindings are put back as they were, between two of the game's frames.
+const readTile = (page) => page.evaluate(() => {
+  const entries = Module.stepbackVideos ? Object.values(Module.stepbackVideos.list) : [];
+  const e = entries.find((x) => x.texture);
+  if (!e) return null;
+  const gl = GLctx, w = e.video.videoWidth, h = e.video.videoHeight;
+  const draw = gl.getParameter(gl.DRAW_FRAMEBUFFER_BINDING), read = gl.getParameter(gl.READ_FRAMEBUFFER_BINDING);
+  const fb = gl.createFramebuffer();
+  gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
+  gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, GL.textures[e.texture], 0);
+  const px = new Uint8Array(w * h * 4);
+  gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
+  gl.bindFramebuffer(gl.DRAW_FRAMEBUFFER, draw);
+  gl.bindFramebuffer(gl.READ_FRAMEBUFFER, read);
+  gl.deleteFramebuffer(fb);
+  let hash = 0, sum = 0;
+  for (let i = 0; i < px.length; ++i) { hash = (hash * 31 + px[i]) >>> 0; sum += px[i]; }
+  return {hash, mean: sum / px.length, uploads: e.uploads, loop: e.video.loop, paused: e.video.paused,
+          time: e.video.currentTime, entries: entries.length, size: `${w}x${h}`};
+});
+
+// Mean difference (0..255) of two PNG files of the same size, decoded by the browser.
+async function pictureDifference(browser, a, b) {
+  const page = await browser.newPage();
+  const d = await page.evaluate(async (a, b) => {
+    const load = (src) => new Promise((res, rej) => { const i = new Image(); i.onload = () => res(i); i.onerror = rej; i.src = src; });
+    const pixels = async (src) => {
+      const img = await load(src);
+      const c = document.createElement("canvas"); c.width = img.width; c.height = img.height;
+      const g = c.getContext("2d"); g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, img.width, img.height).data;
+    };
+    const [pa, pb] = [await pixels(a), await pixels(b)];
+    let sum = 0, n = 0;
+    for (let i = 0; i < pa.length; i += 4) for (let k = 0; k < 3; ++k) { sum += Math.abs(pa[i + k] - pb[i + k]); ++n; }
+    return sum / n;
+  }, "data:image/png;base64," + fs.readFileSync(a).toString("base64"),
+     "data:image/png;base64," + fs.readFileSync(b).toString("base64"));
+  await page.close();
+  return d;
+}
+
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.floor(s.length / 2)] : NaN; };
 
 async function main() {
@@ -239,6 +361,8 @@ async function main() {
       const s = await waitFor(page, "the game scene", (s) => s.scene.startsWith("InGameScene"), 30000);
       const portrait = await canvasSize();
       await page.setViewport({width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true});
+      // Thirty frames and a second: a page that draws fast gets its resize a little later.
+      await new Promise((r) => setTimeout(r, 1000));
       await waitFor(page, "frames after the turn", (t) => t.frame > s.frame + 30, 30000);
       const landscape = await canvasSize();
       check("a phone's screen: drawn at device pixels, and follows the page when it turns",
@@ -266,6 +390,179 @@ async function main() {
         check("without WebGL 2 the page says so", false, e.message);
       } finally {
         await bare.close();
+      }
+    }
+
+    // The promotion tile plays its clip: the tile's texture takes new pictures from the <video>
+    // element and the tile on screen changes with them; with the game held, both stand still.
+    try {
+      const page = await openGame(browser, `${base}?fixed-dt&no-ads`);
+      try {
+        const t = await waitFor(page, "the title", (s) => s.scene.startsWith("InGameScene") && s.frame >= 420, 90000);
+        const tile = {x: 20, y: 297, width: 70, height: 66};  // inside the tile's frame on a 540 x 960 page
+        const shot = async (name) => {
+          const file = path.join(opts.out, `tile-${name}.png`);
+          await page.screenshot({path: file, clip: tile});
+          return file;
+        };
+        await page.waitForFunction(() => Module.stepbackVideos && Object.values(Module.stepbackVideos.list).some((e) => e.uploads > 2),
+                                   {timeout: 30000});
+        const a = await readTile(page), shotA = await shot("a");
+        await new Promise((r) => setTimeout(r, 1000));
+        await waitFor(page, "a second later", (s) => s.frame >= t.frame + 60, 30000);
+        const b = await readTile(page), shotB = await shot("b");
+        const now = await status(page);
+        await page.evaluate((f) => Module._stepback_hold(f), now.frame + 2);
+        await waitFor(page, "the game held", (s) => s.frame >= now.frame + 2, 10000);
+        // (Soon after the hold: a canvas left undrawn for seconds may be dropped by the browser.)
+        await new Promise((r) => setTimeout(r, 200));
+        const c = await readTile(page), shotC = await shot("c");
+        await new Promise((r) => setTimeout(r, 400));
+        const d = await readTile(page), shotD = await shot("d");
+        const moved = await pictureDifference(browser, shotA, shotB), held = await pictureDifference(browser, shotC, shotD);
+        const ok = a && b && c && d && a.entries === 1 && a.size === "240x240" && a.loop && !b.paused &&
+                   a.mean > 20 && a.hash !== b.hash && b.uploads > a.uploads && moved > 1 &&
+                   c.hash === d.hash && c.uploads === d.uploads && held < 0.01;
+        check("the promotion tile plays its clip (WebM through a <video> element into the tile's texture)", ok,
+              `texture ${a && a.size}, ${a && a.uploads} -> ${b && b.uploads} pictures, tile on screen ` +
+              `${moved.toFixed(1)} apart over a second and ${held.toFixed(2)} over 0.4 s with the game held (${shotA})`);
+      } finally {
+        await page.close();
+      }
+    } catch (e) {
+      check("the promotion tile plays its clip (WebM through a <video> element into the tile's texture)", false, e.message);
+    }
+
+    // The page's sound waits for the first touch, as browsers ask: the game's audio context is
+    // suspended until then, and the audio backend resumes it at the touch. Everything read from
+    // the page here goes without a user gesture (puppeteer's own evaluate counts as one).
+    {
+      const strict = await launch(tempDir("stepback-web-profile-"), ["--autoplay-policy=document-user-activation-required"]);
+      try {
+        const page = await openGame(strict, `${base}?no-ads`);
+        const cdp = await page.createCDPSession();
+        const quiet = async (expression) =>
+          (await cdp.send("Runtime.evaluate", {expression, returnByValue: true, userGesture: false})).result.value;
+        const frame = "window.Module && Module.calledRun ? JSON.parse(Module.UTF8ToString(Module._stepback_status())).frame : -1";
+        const state = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'";
+        const until = async (what, expression, ok, timeoutMs) => {
+          const end = Date.now() + timeoutMs;
+          let v;
+          while (Date.now() < end) {
+            if (ok(v = await quiet(expression))) return v;
+            await new Promise((r) => setTimeout(r, 100));
+          }
+          throw new Error(`${what}: not reached (last ${v})`);
+        };
+        await until("the start scene running", frame, (f) => f >= 30, 30000);
+        const before = await quiet(state);
+        const activeBefore = await quiet("navigator.userActivation.hasBeenActive");
+        const box = await quiet("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); " +
+                                "return {x: r.left + r.width / 2, y: r.top + r.height * 0.7}; })()");
+        await page.touchscreen.tap(box.x, box.y);
+        const after = await until("the audio context running", state, (v) => v === "running", 10000).catch(() => quiet(state));
+        check("the sound starts at the first touch", !activeBefore && before === "suspended" && after === "running",
+              `audio context ${before} before the touch, ${after} after it`);
+      } catch (e) {
+        check("the sound starts at the first touch", false, e.message);
+      } finally {
+        await strict.close();
+      }
+    }
+
+    // The services against a real host: the remote settings and the daily access report go to a
+    // small server on this machine, which answers each case as listed.
+    {
+      const host = await startServicesHost();
+      const origin = new URL(base).origin;
+      const cases = [
+        {what: "an answer: the remote settings are taken and the access report is sent",
+         routes: {"/settings": JSON.stringify({UI_Arrow_Inactive: false, webTest: 7}), "/client/access": "{}"},
+         source: "/settings", timeout: 10, log: [/\[SUNDIAL\] SUCCESSFUL: 200/], cached: true},
+        {what: "a 404 and a timeout are failures",
+         routes: {"/client/access": "hang"}, source: "/missing", timeout: 1,
+         log: [/remote settings: fetch failed \(HTTP status 404\)/, /\[SUNDIAL\] ERROR: 0/], cached: false},
+        {what: "an answer that does not allow the page (CORS) is a failure",
+         routes: {"/settings": "nocors", "/client/access": "404"}, source: "/settings", timeout: 10,
+         log: [/remote settings: fetch failed \(.*CORS\)/, /\[SUNDIAL\] ERROR: 404/], cached: false},
+      ];
+      try {
+        for (const c of cases) {
+          host.route(c.routes);
+          const context = await browser.createBrowserContext();  // storage of its own: today's report not yet sent
+          const log = [];
+          try {
+            const page = await openWithServices(context, base + "?no-ads", {
+              remote_settings: {source: `http://${host.host}:3000${c.source}`, timeout_seconds: c.timeout},
+              access_report: {development_host: host.host, timeout_seconds: c.timeout},
+            }, log);
+            let text = "";
+            for (const pattern of c.log) text = await waitForLog(page, pattern, 30000);
+            await waitFor(page, "the game scene", (s) => s.scene.startsWith("InGameScene"), 60000);
+            const cache = await gameFile(page, "/data/remote-settings-cache.json");
+            const asked = host.seen.find((r) => r.method === "GET" && r.path === c.source);
+            const report = host.seen.find((r) => r.method === "POST" && r.path === "/client/access");
+            const ok = asked && asked.origin === origin && report && report.origin === origin &&
+                       /(^|&)package_name=com\.orvane\.stepback(&|$)/.test(report.body) && /(^|&)idfv=[0-9a-f]{32}(&|$)/.test(report.body) &&
+                       /"webTest":7/.test(cache) === c.cached;
+            check(`services: ${c.what}`, ok,
+                  `${host.seen.map((r) => r.method + " " + r.path).join(", ")}; sent from ${asked && asked.origin}; ` +
+                  `cache ${cache ? cache.slice(0, 60) : "none"}`);
+            if (!ok) fs.writeFileSync(path.join(opts.out, "services-log.txt"), text + "\n" + log.join("\n"));
+            await page.close();
+          } catch (e) {
+            check(`services: ${c.what}`, false, e.message);
+          } finally {
+            await context.close();
+          }
+        }
+      } finally {
+        host.close();
+      }
+    }
+
+    // Progress is copied to browser storage when the page is hidden: the copies after each save
+    // are held back here, the stage cleared, the page hidden, and the browser killed with no
+    // unload; a new browser on the profile opens on the next stage.
+    {
+      const profile2 = tempDir("stepback-web-profile-");
+      let killed = await launch(profile2);
+      try {
+        const page = await openGame(killed, `${base}?stage=1&fixed-dt&no-ads`);
+        await waitFor(page, "the game scene", (s) => s.scene.startsWith("InGameScene"), 30000);
+        await page.evaluate(() => {
+          const copy = Module.stepbackSyncStore;
+          window.stepback.held = 0;
+          Module.stepbackSyncStore = () => { if (window.stepback.allowCopies) copy(); else window.stepback.held++; };
+        });
+        // A copy already under way when the hold began is let finish first.
+        await page.waitForFunction(() => window.stepback.syncIdle(), {timeout: 10000});
+        const syncsBefore = await page.evaluate(() => window.stepback.syncs);
+        const script = JSON.parse(fs.readFileSync(path.join(opts.root, "assets/stages/solutions/stage01.json"), "utf8"));
+        await scheduleTouches(page, script.events);
+        await waitFor(page, "stage 1 cleared", (s) => s.clears > 0 && s.stage === 2, 120000);
+        await page.waitForFunction(() => window.stepback.held > 0, {timeout: 10000});
+        const copiedBeforeHiding = (await page.evaluate(() => window.stepback.syncs)) - syncsBefore;
+        await page.evaluate(() => {
+          window.stepback.allowCopies = true;
+          Object.defineProperty(document, "hidden", {value: true, configurable: true});
+          Object.defineProperty(document, "visibilityState", {value: "hidden", configurable: true});
+          document.dispatchEvent(new Event("visibilitychange"));
+        });
+        await page.waitForFunction((n) => window.stepback.syncs > n && window.stepback.syncIdle(), {timeout: 10000}, syncsBefore);
+        const proc = killed.process();
+        const gone = new Promise((r) => proc.once("exit", r));
+        proc.kill("SIGKILL");
+        await gone;
+        killed = await launch(profile2);
+        const again = await openGame(killed, base);
+        const s = await waitFor(again, "the game scene after the splash", (s) => s.scene.startsWith("InGameScene") && s.stage > 0, 60000);
+        check("progress is copied out when the page is hidden, and survives a kill", copiedBeforeHiding === 0 && s.stage === 2,
+              `${copiedBeforeHiding} copies before hiding; reopened on stage ${s.stage}, expected 2`);
+      } catch (e) {
+        check("progress is copied out when the page is hidden, and survives a kill", false, e.message);
+      } finally {
+        await killed.close().catch(() => {});
       }
     }
 
