@@ -48,7 +48,10 @@ timed() {
 # Source packages come from the machine's own Debian archive: a deb-src entry is derived from its
 # apt sources the first time (no archive host is named here).
 ensure_deb_src() {
-  if apt-get source --print-uris -qq libsdl2 2>/dev/null | grep -q "'"; then
+  # Read the whole answer before matching: under pipefail a grep that stops early fails the test.
+  local uris
+  uris="$(apt-get source --print-uris -qq libsdl2 2>/dev/null || true)"
+  if [[ "$uris" == *"'"* ]]; then
     return
   fi
   local out=/etc/apt/sources.list.d/stepback-web-src.sources
@@ -102,8 +105,9 @@ build_sdl2() {
   done_already sdl2 "$key" && return
   log "building SDL2 ($(basename "$dir"))"
   rm -rf "$BUILD/sdl2"
-  local seed="$ROOT/web/sdl2-configure-cache.cmake" want seeded=()
-  want="# $(basename "$dir") | $(emcc --version | head -n1) | ${SDL2_OPTIONS[*]}"
+  local seed="$ROOT/web/sdl2-configure-cache.cmake" want ver seeded=()
+  ver="$(emcc --version)"  # read whole: a pipe closed early breaks emcc (BrokenPipeError)
+  want="# $(basename "$dir") | ${ver%%$'\n'*} | ${SDL2_OPTIONS[*]}"
   if [ -f "$seed" ] && [ "$(head -n1 "$seed")" = "$want" ]; then
     seeded=(-C "$seed")
   else
