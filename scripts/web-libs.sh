@@ -254,5 +254,7 @@ timed Bullet build_bullet
 timed Recast/Detour build_recast
 timed SQLite build_sqlite
 # A cache made before the web build had its own digests still holds libcrypto: nothing links it.
-rm -f "$PREFIX/lib/libcrypto.a" "$PREFIX/.built-crypto"
+# Its headers go too: left in the prefix they would keep an older build's objects, compiled
+# against them, from being rebuilt against the stand-ins.
+rm -rf "$PREFIX/lib/libcrypto.a" "$PREFIX/.built-crypto" "$PREFIX/include/openssl"
 echo "$PREFIX"
