@@ -99,7 +99,7 @@ protected:
 TEST_F(PieceLift, TheAlcoveBlockRisingUnderTheCharacterLeavesItOnTheFloorOnTheLeverSide) {
     // The block that walls each alcove rises right behind the lever's trigger: let go at once or a
     // few frames after the pull, the character stands on the block's line as it comes up.
-    for (int slot : {2, 16})
+    for (int slot : {2, 30})
         for (int delay : {0, 2, 4}) {
             SCOPED_TRACE("slot " + std::to_string(slot) + ", let go " + std::to_string(delay) + " frames after the pull");
             WalkToTheLever(slot, {true, delay}, [](ObstacleManager& lever, const engine::Vec3& at) {
