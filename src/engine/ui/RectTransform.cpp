@@ -43,8 +43,12 @@ Vec2 RectTransform::AnchorReferenceIn(const UiRect& pr) const {
 Vec2 RectTransform::AnchorReference() const { return AnchorReferenceIn(ParentRectNoSync()); }
 
 UiRect RectTransform::SyncWithParentRect(const UiRect& parentRect) const {
+    return SyncWithParentRect(parentRect, gameObject().GetComponent<Canvas>());
+}
+
+UiRect RectTransform::SyncWithParentRect(const UiRect& parentRect, const Canvas* c) const {
     Transform& tf = transform();
-    if (Canvas* c = gameObject().GetComponent<Canvas>(); c && c->isRootCanvas()) {
+    if (c && c->isRootCanvas()) {
         // An overlay canvas covers the screen: its local units times its scale are pixels.
         Vec2 screen = c->screenSize();
         float s = c->scaleFactor();
