@@ -1,6 +1,7 @@
 #include "engine/ui/UiTree.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
@@ -68,8 +69,9 @@ void UiTree::Collect(Scene& scene) {
             const CanvasGroup::State state = n.group ? n.group->Apply(inherited) : inherited;
             // An object without a rect transform passes an empty rectangle on, as measuring would.
             const UiRect rect = n.rectTransform ? n.rectTransform->SyncWithParentRect(parentRect, n.canvas) : UiRect{};
-            states_[std::size_t(i)] = state;
-            rects_[std::size_t(i)] = rect;
+            // Written only when they change: an unchanged layout then dirties no page.
+            if (std::memcmp(&states_[std::size_t(i)], &state, sizeof state) != 0) states_[std::size_t(i)] = state;
+            if (std::memcmp(&rects_[std::size_t(i)], &rect, sizeof rect) != 0) rects_[std::size_t(i)] = rect;
             for (int g = n.firstGraphic; g < n.firstGraphic + n.graphicCount; ++g)
                 items_.push_back({graphics_[std::size_t(g)], n.rectTransform, rect, state});
         }
