@@ -51,6 +51,15 @@ void ConfigureServices(const Options& options, const Paths& paths, const std::st
     Orvane::Sundial::RegisterStartupHook();
 }
 
+void ConfigureNoServices() {
+    // The social SDK still starts (a game without it says so in the log), but keeps its events.
+    sdk::SocialSdk::Config social;
+    social.appId = "stage-solver";
+    sdk::SocialSdk::Configure(social);
+    sdk::RemoteSettings::Configure({});
+    sdk::AdSettings::Current() = sdk::AdSettings{};
+}
+
 void StartServices() {
     engine::StartupHooks::RunAfterFirstSceneLoad();
     sdk::RemoteSettings::Fetch();

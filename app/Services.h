@@ -14,6 +14,11 @@ std::string EventLogPath(const std::string& dataDir);
 // Reads the services settings and configures the stand-ins; warnings name file and key.
 void ConfigureServices(const Options& options, const Paths& paths, const std::string& dataDir);
 
+// For a process that plays stages for its own ends (the solver): no services at all. No settings
+// file is read, no app event is logged or posted, no remote settings are fetched or cached, no
+// ad is asked for and no access report is sent; the stages play the same without them.
+void ConfigureNoServices();
+
 // After the first scene has loaded: the start-up hooks (the reporting package) and the first
 // remote-settings fetch.
 void StartServices();

@@ -90,12 +90,13 @@ int main(int argc, char** argv) {
     }
     app::Paths paths = app::FindPaths();
     app::RegisterAllTypes();
+    // The solver is no player's game: it runs without the services (see RunSolver).
+    if (opt.solve > 0) return solver::RunSolver(opt, paths);
     app::ConfigureServices(opt, paths, dataDir);
 
     // These play on stores of their own and never touch the player's progress.
     if (opt.playSolutions) return app::PlaySolutions(opt, paths);
     if (opt.playThrough) return app::PlayThrough(opt, paths);
-    if (opt.solve > 0) return solver::RunSolver(opt, paths);
 
     // One game per data directory: a second one would write its stage over the first one's.
     engine::InstanceLock instanceLock;

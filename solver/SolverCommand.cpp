@@ -16,6 +16,7 @@
 #include "PlanSearch.h"
 #include "Proof.h"
 #include "ReleaseWindows.h"
+#include "Services.h"
 #include "StageSolutions.h"
 #include "engine/platform/Paths.h"
 #include "engine/scene/JsonFile.h"
@@ -355,6 +356,9 @@ int RunSolver(const app::Options& options, const app::Paths& paths) {
     ::mallopt(M_MMAP_THRESHOLD, 256 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
     ::mallopt(M_TOP_PAD, 16 << 20);
+    // No services: the stage plays the same without them, a forked try neither logs nor posts,
+    // and libcurl is never initialised.
+    app::ConfigureNoServices();
     const int slot = options.solve;
     std::printf("stage %d: solver, %d workers%s\n", slot, options.solveThreads,
                 options.solveCheck ? "" : (", budget " + std::to_string(int(options.solveBudget)) + " s, plans of up to " +

@@ -6,7 +6,6 @@
 
 #include "EngineSetup.h"
 #include "Options.h"
-#include "Services.h"
 #include "SolverCommand.h"
 #include "engine/platform/Paths.h"
 
@@ -30,6 +29,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stepback-solver: cannot create the data directory %s\n", dataDir.c_str());
         return 1;
     }
-    app::ConfigureServices(*options, paths, dataDir);
     return solver::RunSolver(*options, paths);
 }

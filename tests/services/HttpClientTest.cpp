@@ -152,6 +152,7 @@ TEST(HttpClient, OnlyHttpAndHttpsAreSpokenAndARefusalStillCompletesInAPoll) {
         ASSERT_TRUE(called);
         EXPECT_TRUE(got.networkError);
         EXPECT_TRUE(got.body.empty());
+        EXPECT_NE(got.error.find("only http and https"), std::string::npos) << got.error;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -130,6 +132,19 @@ TEST_F(SolverCommand, ABudgetBeyondTheClockIsNoBudget) {
             EXPECT_EQ(r.out.find("budget reached"), std::string::npos) << c.budget << ":\n" << r.out;
         }
     }
+}
+
+// The solver plays stages for itself, not as a player: its plays log no app events, send no
+// access report and keep no remote settings, so the data directory stays as it was. Stage 1's
+// entry is a "try" of the player's event log when the services run.
+TEST_F(SolverCommand, ItsPlaysLeaveTheDataDirectoryAlone) {
+    const fs::path own = data / "own";
+    fs::create_directories(own);
+    const Outcome r = Solver("--solve 1 --depth 1 --threads 1 --budget 30 --data-dir \"" + own.string() + "\"");
+    ASSERT_TRUE(std::regex_search(r.out, std::regex("depth 1, [1-9][0-9]* plays"))) << r.out;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(own)) left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << "left in the data directory: " << (left.empty() ? "" : left.front()) << "\n" << r.out;
 }
 
 }  // namespace

@@ -57,9 +57,17 @@ struct HttpClient::Transfer {
     }
 };
 
-HttpClient::HttpClient() {
-    GlobalInit();
-    multi_ = curl_multi_init();
+// libcurl (and the TLS library under it) starts with the first request: a world that never
+// sends one, like the solver's, never initialises them.
+HttpClient::HttpClient() = default;
+
+bool HttpClient::Start() {
+    if (!multi_ && !startFailed_) {
+        GlobalInit();
+        multi_ = curl_multi_init();
+        startFailed_ = multi_ == nullptr;
+    }
+    return multi_ != nullptr;
 }
 
 HttpClient::~HttpClient() {
@@ -77,10 +85,11 @@ HttpClient::RequestId HttpClient::Send(const HttpRequest& request, Callback done
     t->maxBody = request.maxBodyBytes;
     RequestId id = t->id;
 
-    if (!AllowedScheme(request.url) || !multi_) {
+    const bool allowed = AllowedScheme(request.url);
+    if (!allowed || !Start()) {
         t->refused = true;
         t->response.networkError = true;
-        t->response.error = multi_ ? "only http and https URLs are allowed" : "the HTTP client could not start";
+        t->response.error = allowed ? "the HTTP client could not start" : "only http and https URLs are allowed";
         transfers_.emplace(id, std::move(t));
         return id;
     }

@@ -34,8 +34,11 @@ public:
 private:
     struct Transfer;
     void Finish(Transfer& t, int curlCode);
+    // Initialises libcurl and the multi handle on first use; false when they cannot start.
+    bool Start();
 
-    void* multi_ = nullptr;  // CURLM*
+    void* multi_ = nullptr;  // CURLM*, made by the first request
+    bool startFailed_ = false;
     RequestId nextId_ = 1;
     std::unordered_map<RequestId, std::unique_ptr<Transfer>> transfers_;
 };

@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/ui/Canvas.h"
 
@@ -42,18 +43,36 @@ Vec2 RectTransform::AnchorReferenceIn(const UiRect& pr) const {
 
 Vec2 RectTransform::AnchorReference() const { return AnchorReferenceIn(ParentRectNoSync()); }
 
+namespace {
+
+// Writes `v` only where the bits differ: the layout runs every frame, and a write of an unchanged
+// value still dirties the page (in a forked copy of the world, a copied page).
+template <class T> void Keep(T& field, const T& v) {
+    if (std::memcmp(&field, &v, sizeof(T)) != 0) field = v;
+}
+
+}  // namespace
+
 UiRect RectTransform::SyncWithParentRect(const UiRect& parentRect) const {
+    return SyncWithParentRect(parentRect, gameObject().GetComponent<Canvas>());
+}
+
+UiRect RectTransform::SyncWithParentRect(const UiRect& parentRect, const Canvas* c) const {
     Transform& tf = transform();
-    if (Canvas* c = gameObject().GetComponent<Canvas>(); c && c->isRootCanvas()) {
+    if (c && c->isRootCanvas()) {
         // An overlay canvas covers the screen: its local units times its scale are pixels.
         Vec2 screen = c->screenSize();
         float s = c->scaleFactor();
         if (s <= 0.f) s = 1.f;
-        anchorMin_ = anchorMax_ = Vec2(0.f);
-        pivot_ = Vec2(0.5f);
-        sizeDelta_ = screen / s;
-        anchored_ = lastAnchored_ = lastLocal_ = screen * 0.5f;
-        synced_ = true;
+        Keep(anchorMin_, Vec2(0.f));
+        Keep(anchorMax_, Vec2(0.f));
+        Keep(pivot_, Vec2(0.5f));
+        Keep(sizeDelta_, screen / s);
+        const Vec2 centre = screen * 0.5f;
+        Keep(anchored_, centre);
+        Keep(lastAnchored_, centre);
+        Keep(lastLocal_, centre);
+        Keep(synced_, true);
         Vec3 pos(screen * 0.5f, 0.f);
         if (tf.localPosition() != pos) tf.SetLocalPosition(pos);
         if (tf.localScale() != Vec3(s)) tf.SetLocalScale(Vec3(s));
@@ -66,9 +85,9 @@ UiRect RectTransform::SyncWithParentRect(const UiRect& parentRect) const {
     if (synced_ && anchored_ == lastAnchored_ && localXY != lastLocal_) anchored_ = localXY - ref;
     Vec2 want = ref + anchored_;
     if (want != localXY) tf.SetLocalPosition(Vec3(want, local.z));
-    lastAnchored_ = anchored_;
-    lastLocal_ = want;
-    synced_ = true;
+    Keep(lastAnchored_, anchored_);
+    Keep(lastLocal_, want);
+    Keep(synced_, true);
     return RectIn(parentRect);
 }
 

@@ -76,6 +76,9 @@ public:
     // The same for a caller that walks the tree top down and already knows the parent's
     // rectangle; returns this object's rectangle for its children.
     UiRect SyncWithParentRect(const UiRect& parentRect) const;
+    // The same with the object's canvas (null: it has none) already known, as the interface
+    // tree keeps it: no search of the object's components.
+    UiRect SyncWithParentRect(const UiRect& parentRect, const Canvas* canvas) const;
     // A screen point in `t`'s local units, on its plane, without touching the layout.
     static Vec2 ScreenToLocal(const Transform& t, Vec2 screen);
 

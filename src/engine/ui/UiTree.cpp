@@ -1,6 +1,7 @@
 #include "engine/ui/UiTree.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
@@ -32,12 +33,13 @@ void UiTree::AddNode(Transform& t, int parent) {
     GameObject& o = t.gameObject();
     if (!o.activeSelf() || o.destroyed()) return;
     // A disabled canvas hides its subtree.
-    if (Canvas* c = o.GetComponent<Canvas>(); c && !c->enabled()) return;
+    const Canvas* canvas = o.GetComponent<Canvas>();
+    if (canvas && !canvas->enabled()) return;
     const CanvasGroup* group = o.GetComponent<CanvasGroup>();
     if (group && !group->enabled()) group = nullptr;
     RectTransform* rt = o.GetComponent<RectTransform>();
     const int self = int(nodes_.size());
-    nodes_.push_back({rt, group, parent, int(graphics_.size()), 0});
+    nodes_.push_back({rt, canvas, group, parent, int(graphics_.size()), 0});
     if (rt)
         for (auto& comp : o.components()) {
             if (!comp->interfaceNode()) continue;
@@ -66,9 +68,10 @@ void UiTree::Collect(Scene& scene) {
             const UiRect parentRect = n.parent < 0 ? UiRect{} : rects_[std::size_t(n.parent)];
             const CanvasGroup::State state = n.group ? n.group->Apply(inherited) : inherited;
             // An object without a rect transform passes an empty rectangle on, as measuring would.
-            const UiRect rect = n.rectTransform ? n.rectTransform->SyncWithParentRect(parentRect) : UiRect{};
-            states_[std::size_t(i)] = state;
-            rects_[std::size_t(i)] = rect;
+            const UiRect rect = n.rectTransform ? n.rectTransform->SyncWithParentRect(parentRect, n.canvas) : UiRect{};
+            // Written only when they change: an unchanged layout then dirties no page.
+            if (std::memcmp(&states_[std::size_t(i)], &state, sizeof state) != 0) states_[std::size_t(i)] = state;
+            if (std::memcmp(&rects_[std::size_t(i)], &rect, sizeof rect) != 0) rects_[std::size_t(i)] = rect;
             for (int g = n.firstGraphic; g < n.firstGraphic + n.graphicCount; ++g)
                 items_.push_back({graphics_[std::size_t(g)], n.rectTransform, rect, state});
         }

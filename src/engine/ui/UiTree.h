@@ -41,6 +41,7 @@ private:
     // One object of a canvas's subtree, in walk order.
     struct Node {
         RectTransform* rectTransform;  // may be null: passes an empty rectangle on
+        const Canvas* canvas;          // the object's canvas, or null
         const CanvasGroup* group;      // enabled group on the object, or null
         int parent;                    // index of the parent node, -1 under the root
         int firstGraphic, graphicCount;

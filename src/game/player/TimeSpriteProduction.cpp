@@ -45,6 +45,9 @@ void TimeSpriteProduction::FadeSprites(float a_alpha) {
 }
 
 void TimeSpriteProduction::OnEnable() {
+    // The character that has started is the one a scene search would find; the search walks the
+    // whole scene, and the clock shows at every walk.
+    if (!thePlayer) thePlayer = PlayerManager::uniqueInstance;
     if (!thePlayer) thePlayer = gameObject().scene().FindObjectOfType<PlayerManager>(true);
     // Every showing starts from the same face: nothing, then a pop past full size.
     engine::Transform& tf = transform();
