@@ -4,6 +4,7 @@
 
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
+#include "engine/video/VideoDecoder.h"
 
 namespace engine {
 
@@ -18,7 +19,7 @@ VideoClip* VideoClipLibrary::Find(std::string_view name, std::string& error) {
         error = "\"" + log::Clip(name) + "\" is not a video clip name";
         return nullptr;
     }
-    const std::string path = (std::filesystem::path(dir_) / (std::string(name) + ".mp4")).string();
+    const std::string path = (std::filesystem::path(dir_) / (std::string(name) + VideoDecoder::FileExtension())).string();
     auto it = clips_.find(name);
     if (it != clips_.end() && it->second->path == path) return it->second.get();
     std::error_code ec;

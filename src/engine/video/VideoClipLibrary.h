@@ -1,6 +1,6 @@
 #pragma once
-// The video clips of a folder, by name (<dir>/<name>.mp4). Clips live as long as the library,
-// so a pointer handed out stays valid.
+// The video clips of a folder, by name (<dir>/<name> with the decoder's file extension: .mp4, or
+// .webm in the browser). Clips live as long as the library, so a pointer handed out stays valid.
 #include <map>
 #include <memory>
 #include <string>

@@ -99,6 +99,8 @@ double VideoDecoder::frameRate() const { return impl_ ? impl_->fps : 0.0; }
 
 void VideoDecoder::Close() { impl_.reset(); }
 
+const char* VideoDecoder::FileExtension() { return ".mp4"; }
+
 bool VideoDecoder::Open(const std::string& path, std::string& error) {
     Close();
     const AvLibrary* av = AvLibrary::Get(error);

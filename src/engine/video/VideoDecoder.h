@@ -15,6 +15,9 @@ public:
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
+    // The clip files this decoder reads: ".mp4" (MPEG-4) on the desktop, ".webm" in the browser.
+    static const char* FileExtension();
+
     // False with `error` naming the file and the reason. A clip larger than 2048 pixels on a
     // side, with more than 7200 frames or a file over 64 MB is refused.
     bool Open(const std::string& path, std::string& error);

@@ -81,6 +81,8 @@ struct VideoDecoder::Impl {
 VideoDecoder::VideoDecoder() = default;
 VideoDecoder::~VideoDecoder() = default;
 
+const char* VideoDecoder::FileExtension() { return ".webm"; }
+
 bool VideoDecoder::Open(const std::string& path, std::string& error) {
     Close();
     std::string bytes, readError;
