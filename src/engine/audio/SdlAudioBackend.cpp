@@ -99,6 +99,9 @@ SdlAudioBackend::SdlAudioBackend(const Config& config) {
     channels_ = chans;
     format_ = fmt;
     busy_.assign(std::size_t(mix_->Mix_AllocateChannels(kInitialChannels)), false);
+    // The mixer marks a paused channel with the tick count of the pause, and a mark of 0 reads
+    // as "not paused": a pause within SDL's first millisecond would not hold. Let the clock pass 0.
+    while (SDL_GetTicks64() == 0) SDL_Delay(1);
     open_ = true;
     g_deviceInUse = true;
 }
