@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include "RawServer.h"
 #include "ServicesFixture.h"
 #include "engine/net/FormEncoding.h"
+#include "engine/net/HttpClient.h"
 
 using engine::net::HttpRequest;
 using engine::net::HttpResponse;
@@ -135,6 +137,32 @@ TEST(HttpClient, NoAnswerIsANetworkErrorWithCodeZero) {
         EXPECT_EQ(x.response->code, 0);
         EXPECT_EQ(raw.Connections(), 1);
     }
+}
+
+// libcurl is opened at the first request; when it cannot be, every request fails with the
+// reason, and the client neither crashes nor tries again. Run in a fresh process: a library
+// once opened stays open.
+TEST(HttpClient, ALibcurlThatCannotBeOpenedFailsEachRequestWithTheReason) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            engine::net::HttpClient::UseLibraryForTesting("libcurl-not-installed.so.4");
+            engine::net::HttpClient client;
+            int failed = 0;
+            for (int i = 0; i < 2; ++i) {
+                client.Send(Get("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/"), [&](const HttpResponse& r) {
+                    if (r.networkError && r.code == 0 &&
+                        r.error.find("libcurl cannot be opened") != std::string::npos &&
+                        r.error.find("libcurl-not-installed.so.4") != std::string::npos)
+                        ++failed;
+                    else
+                        std::fprintf(stderr, "unexpected answer: %s\n", r.error.c_str());
+                });
+                client.Poll();
+            }
+            std::exit(failed == 2 && client.inFlight() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HttpClient, OnlyHttpAndHttpsAreSpokenAndARefusalStillCompletesInAPoll) {

@@ -1,11 +1,16 @@
 // A process that draws and sounds nothing (a headless run, the solver, whose every forked try
 // copies the memory map) must not load the video libraries or the sound mixer. This program
-// links neither (the clip maker's tests, which link libav, live elsewhere).
+// links neither (the clip maker's tests, which link libav, live elsewhere), nor is libcurl
+// loaded before the first HTTP request.
 #include <gtest/gtest.h>
 
 #include <link.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
@@ -13,6 +18,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/net/NetSystem.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RawImage.h"
@@ -88,6 +94,52 @@ TEST(AudioSystem, TheNullBackendLoadsNoMixer) {
         engine::SdlAudioBackend device(engine::SdlAudioBackend::Config{});
         EXPECT_TRUE(Loaded("SDL2_mixer")) << device.error();
     }
+}
+
+// A loopback port nobody listens on: bound, then closed.
+int ClosedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
+// A world that runs its network system but sends nothing never maps libcurl or the TLS
+// libraries under it (whose fork handlers every solver try would run); the first request opens
+// it and the transfer runs through it.
+TEST(HttpClient, AWorldThatSendsNothingLoadsNoLibcurl) {
+    for (const char* lib : {"libcurl", "libgnutls", "libp11-kit"})
+        ASSERT_FALSE(Loaded(lib)) << lib << ": this program must start without it";
+    engine::World w;
+    auto& net = engine::net::NetSystem::Of(w);
+    for (int i = 0; i < 30; ++i) w.Tick(1.f / 60.f);
+    EXPECT_FALSE(Loaded("libcurl"));
+
+    const int port = ClosedPort();
+    ASSERT_NE(port, 0);
+    engine::net::HttpRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    request.timeoutSeconds = 5.0;
+    std::optional<engine::net::HttpResponse> got;
+    net.http().Send(request, [&](const engine::net::HttpResponse& r) { got = r; });
+    EXPECT_TRUE(Loaded("libcurl"));
+    for (int i = 0; i < 5000 && !got; ++i) {
+        w.Tick(1.f / 60.f);
+        ::usleep(1000);
+    }
+    ASSERT_TRUE(got);
+    // Refused by the closed port, reported by libcurl itself, not by a client that failed to start.
+    EXPECT_TRUE(got->networkError);
+    EXPECT_EQ(got->code, 0);
+    EXPECT_EQ(got->error.find("could not start"), std::string::npos) << got->error;
+    EXPECT_FALSE(got->error.empty());
 }
 
 }  // namespace
