@@ -86,58 +86,6 @@ TEST_F(PixelTest, DistanceFogFollowsTheModeInUse) {
     }
 }
 
-// The one-colour backdrop program reckons the height fog at the corners: on a level surface it
-// must show what "Unlit" shows, in and out of the height fog band and under each distance fog.
-TEST_F(PixelTest, SolidLevelSurfaceMatchesUnlitUnderEveryFog) {
-    Camera& cam = AddCamera({0, 6, -5}, {0, 0, 0});
-    const Color colour(1.f, 0.5f, 0.2f, 1.f), fogBlue(0.1f, 0.2f, 0.9f, 1.f);
-    Material unlit(Shader::Find("Unlit")), solid(Shader::Find("Unlit/Solid"));
-    ASSERT_EQ(solid.shader()->name(), "Unlit/Solid");
-    unlit.SetColor("_Color", colour);
-    solid.SetColor("_Color", colour);
-    const Vec3 left(-1.2f, 0, 0), right(1.2f, 0, 0);
-    AddMesh("Plane", left, &unlit, Vec3(0.2f));
-    AddMesh("Plane", right, &solid, Vec3(0.2f));
-    RenderSettings& rs = RenderSettings::Of(*world_);
-    rs.fogColor = Color(0, 0, 0, 1);
-    rs.fogDensity = 0.08f;
-    rs.fogStartDistance = 1.f;
-    rs.fogEndDistance = 14.f;
-    struct Case {
-        const char* name;
-        float bandMin, bandMax;  // the planes lie at height 0
-        bool distanceFog;
-        FogMode mode;
-        float heightFog;  // how much of the fog colour covers them
-    };
-    const Case cases[] = {
-        {"below the band", 1.f, 2.f, false, FogMode::Linear, 0.8f},
-        {"inside the band", -1.f, 1.f, false, FogMode::Linear, 0.4f},
-        {"above the band", -2.f, -1.f, false, FogMode::Linear, 0.f},
-        {"below, linear distance fog", 1.f, 2.f, true, FogMode::Linear, 0.8f},
-        {"inside, squared exponential distance fog", -1.f, 1.f, true, FogMode::ExponentialSquared, 0.4f},
-        {"above, exponential distance fog", -2.f, -1.f, true, FogMode::Exponential, 0.f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        cam.heightFog = {fogBlue, c.bandMin, c.bandMax, 0.8f};
-        rs.fog = c.distanceFog;
-        rs.fogMode = c.mode;
-        Draw();
-        for (const Vec3& centre : {left, right}) {
-            const float d = glm::distance(cam.transform().position(), centre);
-            float visible = 1.f;
-            if (c.distanceFog && c.mode == FogMode::Linear) visible = (14.f - d) / (14.f - 1.f);
-            if (c.distanceFog && c.mode == FogMode::Exponential) visible = std::exp(-0.08f * d);
-            if (c.distanceFog && c.mode == FogMode::ExponentialSquared) visible = std::exp(-(0.08f * d) * (0.08f * d));
-            const Color expected = glm::mix(colour * visible, fogBlue, c.heightFog);
-            const Vec3 at = cam.WorldToScreenPoint(centre);
-            EXPECT_TRUE(Near(Pixel(int(at.x), int(at.y)), Color(Vec3(expected), 1.f)))
-                << (centre == left ? "unlit" : "solid");
-        }
-    }
-}
-
 // A picture read from a file is kept by the GL texture alone once uploaded: what it shows, and
 // what its pixels read back as, are still the file's; a picture changed after loading keeps its
 // own pixels; one whose file has gone reads back cleared, at its size, without a crash.

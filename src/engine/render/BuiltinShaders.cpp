@@ -101,52 +101,6 @@ void main() {
 }
 )";
 
-// One colour, no texture or vertex colour: a large backdrop surface such as the plane the
-// stages float over. Without distance fog the whole colour, height fog included, is reckoned at
-// the corners and the pixel only writes it, which on a software rasterizer makes a surface that
-// fills most of the screen cost little more than a clear. Interpolating the fogged colour is
-// exact for a level surface (every corner at one height) and for one wholly above or below the
-// fog band; elsewhere it is the colour between the corners. With distance fog on, each pixel
-// works it out as "Unlit" does.
-const char* kUnlitSolidVertex = R"(
-layout(location = 0) in vec3 a_Position;
-uniform mat4 u_Model;
-uniform mat4 u_ViewProj;
-uniform vec4 _Color;
-#if FOG_MODE == 0
-out vec4 v_Solid;
-#else
-out vec3 v_WorldPos;
-#endif
-void main() {
-    vec4 wp = u_Model * vec4(a_Position, 1.0);
-#if FOG_MODE == 0
-    v_Solid = vec4(ApplyHeightFog(_Color.rgb, wp.y), _Color.a);
-#else
-    v_WorldPos = wp.xyz;
-#endif
-    gl_Position = u_ViewProj * wp;
-}
-)";
-
-const char* kUnlitSolidFragment = R"(
-uniform vec4 _Color;
-uniform vec3 u_CameraPos;
-#if FOG_MODE == 0
-in vec4 v_Solid;
-#else
-in vec3 v_WorldPos;
-#endif
-out vec4 o_Color;
-void main() {
-#if FOG_MODE == 0
-    o_Color = v_Solid;
-#else
-    o_Color = vec4(ApplyHeightFog(ApplyFog(_Color.rgb, distance(u_CameraPos, v_WorldPos)), v_WorldPos.y), _Color.a);
-#endif
-}
-)";
-
 const char* kParticleFragment = R"(
 in vec2 v_UV;
 in vec4 v_Color;
@@ -307,14 +261,6 @@ std::vector<Shader::Desc> BuiltinShaderDescs() {
         out.push_back(d);
         d.name = "Unlit/Additive";
         d.blend = BlendMode::Additive;
-        out.push_back(d);
-    }
-    {
-        Shader::Desc d;
-        d.name = "Unlit/Solid";
-        d.vertexSource = WithFog(kUnlitSolidVertex);
-        d.fragmentSource = WithFog(kUnlitSolidFragment);
-        d.properties = {Col("_Color", Vec4(1.f))};
         out.push_back(d);
     }
     {

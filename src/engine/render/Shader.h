@@ -9,8 +9,6 @@
 //                           "_OutlineWidth" (pixels at a 960-pixel-high frame) / "_OutlineColor"
 //   "Stylized/Transparent"  the same, alpha blended, no outline
 //   "Unlit", "Unlit/Transparent", "Unlit/Additive"   "_Color" x "_MainTex" x vertex colour
-//   "Unlit/Solid"           "_Color" alone, opaque; the height fog is reckoned at the corners
-//                           (exact for a level surface), so a pixel costs next to nothing
 //   "Particles/Alpha", "Particles/Additive"           for particle systems and trails
 //   "Sprite"                sprite renderers (alpha blended, two-sided)
 //   "Sky"                   gradient sky for RenderSettings::skybox: "_TopColor", "_HorizonColor",

@@ -326,14 +326,8 @@ GLProgram* GLDevice::Program(const Shader& shader, Variant variant) {
         fs = kOutlineFragment;
     }
     // World shaders are built for the fog in use (see SetFogMode).
-    // A stage that reads FOG_MODE gets it (a shader may fog in its vertex stage).
-    auto usesFog = [](const std::string& src) {
-        return src.find("FOG_MODE") != std::string::npos && src.find("#version") == std::string::npos;
-    };
-    const bool fogged = usesFog(fs) || usesFog(vs);
-    const std::string fogDefine = "#define FOG_MODE " + std::to_string(fogMode_) + "\n";
-    if (usesFog(fs)) fs = fogDefine + fs;
-    if (usesFog(vs)) vs = fogDefine + vs;
+    const bool fogged = fs.find("FOG_MODE") != std::string::npos && fs.find("#version") == std::string::npos;
+    if (fogged) fs = "#define FOG_MODE " + std::to_string(fogMode_) + "\n" + fs;
     GLProgram* built = Build(d.name + (variant == Variant::Outline ? " (outline)" : ""), vs, fs, shader.revision());
     if (built) built->fogMode = fogged ? fogMode_ : -1;
     if (!built) {
