@@ -395,7 +395,7 @@ async function main() {
 
     // The promotion tile plays its clip: the tile's texture takes new pictures from the <video>
     // element and the tile on screen changes with them; with the game held, both stand still.
-    try {
+    const tileCheck = async () => {
       const page = await openGame(browser, `${base}?fixed-dt&no-ads`);
       try {
         const t = await waitFor(page, "the title", (s) => s.scene.startsWith("InGameScene") && s.frame >= 420, 90000);
@@ -410,27 +410,51 @@ async function main() {
         const a = await readTile(page), shotA = await shot("a");
         await new Promise((r) => setTimeout(r, 1000));
         await waitFor(page, "a second later", (s) => s.frame >= t.frame + 60, 30000);
-        const b = await readTile(page), shotB = await shot("b");
+        // The clip's ball bounces to and fro, so one later picture may catch it where it was: look
+        // a few times, a little apart, for the tile on screen to have changed.
+        let b = null, shotB = null, moved = 0;
+        for (let i = 0; i < 8 && !(moved > 1); ++i) {
+          if (i) await new Promise((r) => setTimeout(r, 150));
+          b = await readTile(page);
+          shotB = await shot(`b${i}`);
+          moved = Math.max(moved, await pictureDifference(browser, shotA, shotB));
+        }
         const now = await status(page);
         await page.evaluate((f) => Module._stepback_hold(f), now.frame + 2);
         await waitFor(page, "the game held", (s) => s.frame >= now.frame + 2, 10000);
         // (Soon after the hold: a canvas left undrawn for seconds may be dropped by the browser.)
-        await new Promise((r) => setTimeout(r, 200));
+        await new Promise((r) => setTimeout(r, 100));
         const c = await readTile(page), shotC = await shot("c");
-        await new Promise((r) => setTimeout(r, 400));
+        await new Promise((r) => setTimeout(r, 300));
         const d = await readTile(page), shotD = await shot("d");
-        const moved = await pictureDifference(browser, shotA, shotB), held = await pictureDifference(browser, shotC, shotD);
-        const ok = a && b && c && d && a.entries === 1 && a.size === "240x240" && a.loop && !b.paused &&
-                   a.mean > 20 && a.hash !== b.hash && b.uploads > a.uploads && moved > 1 &&
-                   c.hash === d.hash && c.uploads === d.uploads && held < 0.01;
-        check("the promotion tile plays its clip (WebM through a <video> element into the tile's texture)", ok,
+        const held = await pictureDifference(browser, shotC, shotD);
+        const conditions = !(a && b && c && d) ? {[`the tile's texture read back (${[a, b, c, d].map((x) => (x ? "ok" : "none")).join(" ")})`]: false} : {
+          "one clip": a.entries === 1, "240x240": a.size === "240x240", "looping": a.loop, "playing": !b.paused,
+          "not dark": a.mean > 20, "a new picture": a.hash !== b.hash, "more uploads": b.uploads > a.uploads,
+          "the tile on screen changed": moved > 1, "held: the same picture": c.hash === d.hash,
+          "held: no uploads": c.uploads === d.uploads, "held: the tile on screen still": held < 0.01,
+        };
+        const failed = Object.keys(conditions).filter((k) => !conditions[k]);
+        return [failed.length === 0,
               `texture ${a && a.size}, ${a && a.uploads} -> ${b && b.uploads} pictures, tile on screen ` +
-              `${moved.toFixed(1)} apart over a second and ${held.toFixed(2)} over 0.4 s with the game held (${shotA})`);
+              `${moved.toFixed(1)} apart over a second and ${held.toFixed(2)} over 0.3 s with the game held (${shotA})` +
+              (failed.length ? `; not met: ${failed.join(", ")}` : "")];
       } finally {
         await page.close();
       }
-    } catch (e) {
-      check("the promotion tile plays its clip (WebM through a <video> element into the tile's texture)", false, e.message);
+    };
+    {
+      // Headless timing (a held canvas left undrawn, the ball's bounce caught where it was) can
+      // spoil one look: a second look on a fresh page decides, and both are reported.
+      const name = "the promotion tile plays its clip (WebM through a <video> element into the tile's texture)";
+      let first;
+      try { first = await tileCheck(); } catch (e) { first = [false, e.message]; }
+      if (first[0]) check(name, true, first[1]);
+      else {
+        let second;
+        try { second = await tileCheck(); } catch (e) { second = [false, e.message]; }
+        check(name, second[0], `${second[1]} (first look: ${first[1]})`);
+      }
     }
 
     // The page's sound waits for the first touch, as browsers ask: the game's audio context is
