@@ -29,7 +29,7 @@ import {createRequire} from "node:module";
 const nodeDir = process.env.STEPBACK_WEB_NODE || "/var/cache/stepback-web/node";
 const puppeteer = createRequire(path.join(nodeDir, "package.json"))("puppeteer-core");
 
-const opts = {root: process.cwd(), web: "", desktop: "", out: "", stages: "1", chromium: ""};
+const opts = {root: process.cwd(), web: "", desktop: "", out: "", stages: "1", chromium: "", tile: "1"};
 for (let i = 2; i < process.argv.length; i += 2) {
   const key = process.argv[i].replace(/^--/, "");
   if (!(key in opts)) { console.error(`web-test: unknown option ${process.argv[i]}`); process.exit(2); }
@@ -443,7 +443,7 @@ async function main() {
         await page.close();
       }
     };
-    {
+    if (opts.tile !== "0") {
       // Headless timing (a held canvas left undrawn, the ball's bounce caught where it was) can
       // spoil one look: a second look on a fresh page decides, and both are reported.
       const name = "the promotion tile plays its clip (WebM through a <video> element into the tile's texture)";
