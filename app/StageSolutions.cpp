@@ -8,6 +8,7 @@
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/PointerScript.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/scene/StateDump.h"
 #include "flow/InGameManager.h"
 #include "player/PlayerManager.h"
 
@@ -40,7 +41,8 @@ std::string SolutionPath(const Paths& paths, int slot) {
     return (std::filesystem::path(paths.assets) / "stages" / "solutions" / name).string();
 }
 
-StageRun PlayStageSolution(int slot, const Options& options, const Paths& paths) {
+StageRun PlayStageSolution(int slot, const Options& options, const Paths& paths, const ReplayHooks& hooks) {
+    if (hooks.beforeLoad) hooks.beforeLoad();
     StageRun run;
     run.slot = slot;
     engine::PointerScript script;
@@ -81,6 +83,7 @@ StageRun PlayStageSolution(int slot, const Options& options, const Paths& paths)
     }
     if (!run.cleared) run.frames = world.time.frameCount;
     if (InGameManager* game = InGameManager::uniqueInstance) run.interstitials = game->m_totalIsCount;
+    if (hooks.wantDump) run.dump = engine::StateDump::ToText(engine::StateDump::Dump(world));
     world.Quit();
     return run;
 }

@@ -10,70 +10,19 @@
 
 #include "EngineSetup.h"
 #include "StageSolutions.h"
-#include "engine/core/World.h"
 #include "engine/platform/Log.h"
-#include "engine/prefs/PrefsStore.h"
-#include "engine/scene/PointerScript.h"
-#include "engine/scene/StateDump.h"
-#include "flow/InGameManager.h"
-#include "player/PlayerManager.h"
 
 namespace {
 
-// A solution gets this long after its last event to reach the next stage.
-constexpr std::uint64_t kGraceFrames = 600;
-
-struct Played {
-    bool cleared = false;
-    std::uint64_t frames = 0;
-    int rewinds = 0;
-    std::string dump;  // the state dump of the frame the next stage was entered
-    std::string error;
-};
-
 // Plays `slot`'s shipped solution in a world of this thread, from a fresh start of the stage;
-// with `start`, waits there for the other thread before the game scene loads.
-Played Play(int slot, std::latch* start = nullptr) {
-    Played out;
-    const app::Paths paths = app::FindPaths();
+// with `start`, waits there for the other thread before anything loads.
+app::StageRun Play(int slot, std::latch* start = nullptr) {
     app::Options options;
     options.headless = true;
-    engine::PointerScript script;
-    std::vector<std::string> errors;
-    if (!script.LoadFile(app::SolutionPath(paths, slot), errors)) {
-        out.error = errors.empty() ? "no solution" : errors.front();
-        if (start) start->count_down();
-        return out;
-    }
-    engine::PrefsStore prefs;
-    prefs.Open(":memory:");
-    prefs.SetInt("CurStage", slot);
-    prefs.SetInt("RealCurStage", slot);
-    prefs.SetInt("IsItFirstTime", 1);
-    engine::World world;
-    world.random.Seed(options.seed);
-    if (start) start->arrive_and_wait();
-    auto platform = app::LoadHeadlessGameScene(world, prefs, options, paths, out.error);
-    if (!platform) return out;
-    bool sawClear = false, wasRewinding = false;
-    const std::uint64_t limit = script.lastFrame() + kGraceFrames;
-    for (std::uint64_t f = 0; f < limit && !out.cleared; ++f) {
-        script.Apply(world.time.frameCount, world.input);
-        world.Tick(float(options.dt));
-        // Read through this thread's world: the other thread's game has instances of its own.
-        if (PlayerManager* player = PlayerManager::uniqueInstance) {
-            if (player->m_isRewinding && !wasRewinding) ++out.rewinds;
-            wasRewinding = player->m_isRewinding;
-        }
-        InGameManager* game = InGameManager::uniqueInstance;
-        if (!game) continue;
-        sawClear |= game->m_curGameState == eGameState::Clear;
-        out.cleared = sawClear && game->m_realStageNum == slot + 1;
-    }
-    out.frames = world.time.frameCount;
-    out.dump = engine::StateDump::ToText(engine::StateDump::Dump(world));
-    world.Quit();
-    return out;
+    app::ReplayHooks hooks;
+    hooks.wantDump = true;
+    if (start) hooks.beforeLoad = [start] { start->arrive_and_wait(); };
+    return app::PlayStageSolution(slot, options, app::FindPaths(), hooks);
 }
 
 class TwoWorlds : public testing::Test {
@@ -99,15 +48,15 @@ TEST_F(TwoWorlds, TwoStagesPlayedAtOnceEachEndAsWhenPlayedAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Played aloneA = Play(c.a);
-        const Played aloneB = Play(c.b);
+        const app::StageRun aloneA = Play(c.a);
+        const app::StageRun aloneB = Play(c.b);
         ASSERT_TRUE(aloneA.error.empty()) << aloneA.error;
         ASSERT_TRUE(aloneB.error.empty()) << aloneB.error;
         ASSERT_TRUE(aloneA.cleared && aloneB.cleared) << "each solution clears its stage alone";
 
         engine::log::Capture log;
         std::latch start(2);
-        Played a, b;
+        app::StageRun a, b;
         std::thread ta([&] { a = Play(c.a, &start); });
         std::thread tb([&] { b = Play(c.b, &start); });
         ta.join();
