@@ -203,22 +203,7 @@ void VideoPlayer::Start() {
 void VideoPlayer::OnDisable() { Pause(); }
 
 void VideoPlayer::Update() {
-    if (!playing_ || frameCount_ <= 0) return;
-    clock_ += double(gameObject().scene().world().time.unscaledDeltaTime);
-    long long due = (long long)std::floor(clock_ / period_ + 1e-9);
-    // Catch up at most a few frames in one update: a long hitch skips ahead instead of racing.
-    if (due > due_ + 4) {
-        due = due_ + 4;
-        clock_ = double(due) * period_;
-    }
-    if (!isLooping && due >= frameCount_) {
-        due_ = frameCount_ - 1;
-        frame_ = frameCount_;
-        playing_ = false;
-        return;
-    }
-    due_ = due;
-    frame_ = int(due % frameCount_) + 1;
+    if (playing_ && frameCount_ > 0) AdvanceClock();
 }
 
 void VideoPlayer::PrepareForDraw() {

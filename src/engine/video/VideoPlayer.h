@@ -60,6 +60,9 @@ private:
     class Worker;
     bool OpenClip();     // reads the clip's header: its length and frame clock
     bool OpenDecoder();  // the first time its picture is drawn
+    // Moves the clock on by the frame's unscaled time and works out the due frame; false when a
+    // clip that does not loop has reached its end and stopped (VideoPlayerClock.cpp, both builds).
+    bool AdvanceClock();
     void PrepareForDraw() override;
     void StopWorker();
 

@@ -233,28 +233,15 @@ void VideoPlayer::OnDisable() { Pause(); }
 
 void VideoPlayer::Update() {
     if (!playing_ || frameCount_ <= 0) return;
-    clock_ += double(gameObject().scene().world().time.unscaledDeltaTime);
-    long long due = (long long)std::floor(clock_ / period_ + 1e-9);
-    if (due > due_ + 4) {
-        due = due_ + 4;
-        clock_ = double(due) * period_;
-    }
-    if (!isLooping && due >= frameCount_) {
-        due_ = frameCount_ - 1;
-        frame_ = frameCount_;
-        playing_ = false;
-        if (worker_) {
-            const double length = double(frameCount_) * period_;
-            web_video_follow(worker_->id, 0, length - 0.5 * period_, length, 0);
-        }
+    const bool going = AdvanceClock();
+    if (!worker_) return;
+    const double length = double(frameCount_) * period_;
+    if (!going) {
+        web_video_follow(worker_->id, 0, length - 0.5 * period_, length, 0);
         return;
     }
-    due_ = due;
-    frame_ = int(due % frameCount_) + 1;
-    if (worker_) {
-        const bool seen = ++worker_->undrawnFrames <= kUnseenFrames;
-        web_video_follow(worker_->id, seen ? 1 : 0, clock_, double(frameCount_) * period_, isLooping ? 1 : 0);
-    }
+    const bool seen = ++worker_->undrawnFrames <= kUnseenFrames;
+    web_video_follow(worker_->id, seen ? 1 : 0, clock_, length, isLooping ? 1 : 0);
 }
 
 void VideoPlayer::PrepareForDraw() {
